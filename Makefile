@@ -1,0 +1,24 @@
+# Two commands for a new user: `make run` and `make test`.
+# Both install what is missing from Debian's packages first.
+BUILD ?= build
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: deps configure build run test clean
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+run: build
+	./$(BUILD)/vexmoor
+
+test: deps
+	@scripts/run-tests.sh
+
+clean:
+	rm -rf $(BUILD) build-*

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace vexmoor::chat {
+
+// What the side-chat listener asks of the window, on the UI thread.
+// Sounds and the flash go through game::Feedback.
+class ChatEvents {
+public:
+    virtual ~ChatEvents() = default;
+    virtual void setStatus(const QString& text) = 0;
+    virtual void showError(const QString& text) = 0;  // an error box; never waits for the user
+    virtual void chatLogChanged() = 0;                 // the log (Memo2) has new content
+};
+
+}  // namespace vexmoor::chat

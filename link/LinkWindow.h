@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vexmoor::link {
+
+// What the game link asks of the window. Every call is made on the UI
+// thread: work raised on a network thread reaches it through the UiQueue.
+class LinkWindow {
+public:
+    virtual ~LinkWindow() = default;
+
+    virtual void setStatus(const std::string& text) = 0;       // status panel
+    virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
+    virtual void playLinkSound(const std::string& name) = 0;   // "connect", "disconnect"; muting is the window's
+    virtual void systemBeep() = 0;
+    virtual void showMessage(const std::string& text) = 0;     // a message box; never waits for the user
+    virtual void newGame() = 0;                                // Clear1Click
+    virtual void applyLine(const std::string& text) = 0;       // ClientSocket1Read
+    // The address dialog, offering `last` fully selected. nullopt on Cancel.
+    virtual std::optional<std::string> askAddress(const std::string& last) = 0;
+    virtual void setSideChatActive(bool active) = 0;           // the listener on port 1024
+};
+
+}  // namespace vexmoor::link
