@@ -1,0 +1,131 @@
+#include "chat/ServerSocket.h"
+
+#include <QTcpSocket>
+
+#include "chat/PeerAddress.h"
+
+namespace vexmoor::chat {
+
+namespace {
+
+// Bounds what one client can park in memory between two reads; the rest
+// waits in the kernel and TCP slows the sender down.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+}  // namespace
+
+ServerSocket::ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
+                           game::Feedback& feedback, QObject* parent)
+    : QObject(parent), port_(port), log_(log), events_(events), feedback_(feedback), server_(this)
+{
+    connect(&server_, &QTcpServer::newConnection, this, &ServerSocket::acceptPending);
+}
+
+ServerSocket::~ServerSocket()
+{
+    // Destroying a connected socket emits disconnected; nobody may hear it.
+    dropClients();
+}
+
+bool ServerSocket::setActive(bool active)
+{
+    if (active == isActive())
+        return true;
+    if (active)
+        return server_.listen(address_, port_);
+    server_.close();
+    dropClients();
+    return true;
+}
+
+void ServerSocket::setListenAddress(const QHostAddress& address)
+{
+    address_ = address;
+}
+
+bool ServerSocket::isActive() const
+{
+    return server_.isListening();
+}
+
+quint16 ServerSocket::serverPort() const
+{
+    return server_.serverPort();
+}
+
+void ServerSocket::acceptPending()
+{
+    while (QTcpSocket* client = server_.nextPendingConnection()) {
+        clients_.append(client);
+        client->setReadBufferSize(kReadBufferBytes);
+        connect(client, &QTcpSocket::readyRead, this,
+                [this, client] { ServerSocketClientRead(*client); });
+        connect(client, &QTcpSocket::disconnected, this,
+                [this, client] { ServerSocketClientDisconnect(*client); });
+        connect(client, &QTcpSocket::errorOccurred, this,
+                [this, client](QAbstractSocket::SocketError error) { onClientError(*client, error); });
+        ServerSocketClientConnect(*client);
+        ServerSocketAccept(*client);
+    }
+}
+
+void ServerSocket::ServerSocketClientConnect(QTcpSocket&)
+{
+    log_.clear();
+    events_.chatLogChanged();
+    feedback_.playLinkSound("connect");
+}
+
+void ServerSocket::ServerSocketAccept(QTcpSocket& client)
+{
+    events_.setStatus(QStringLiteral("Verbonden met: ") + dottedAddress(client.peerAddress()));
+}
+
+void ServerSocket::ServerSocketClientRead(QTcpSocket& client)
+{
+    const QByteArray bytes = client.readAll();
+    if (bytes.isEmpty())
+        return;
+    log_.addChunk(bytes);
+    events_.chatLogChanged();
+    feedback_.playLinkSound("message");
+    feedback_.flashWindow();
+}
+
+void ServerSocket::ServerSocketClientDisconnect(QTcpSocket& client)
+{
+    forget(client);
+    events_.setStatus(QStringLiteral("Luisteren..."));
+    feedback_.playLinkSound("disconnect");
+}
+
+void ServerSocket::onClientError(QTcpSocket& client, QAbstractSocket::SocketError error)
+{
+    // The remote end closing (or resetting) is an ordinary leave; the
+    // disconnected signal that follows handles it.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    forget(client);
+    client.abort();
+    events_.showError(QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error)));
+}
+
+// Detaches the client from this listener and frees it once its signal
+// handlers have returned.
+void ServerSocket::forget(QTcpSocket& client)
+{
+    disconnect(&client, nullptr, this, nullptr);
+    clients_.removeOne(&client);
+    client.deleteLater();
+}
+
+void ServerSocket::dropClients()
+{
+    const QList<QTcpSocket*> clients = clients_;
+    for (QTcpSocket* client : clients) {
+        forget(*client);
+        client->abort();
+    }
+}
+
+}  // namespace vexmoor::chat

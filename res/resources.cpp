@@ -1,0 +1,1 @@
+// The library only carries resources; a static library needs one source.

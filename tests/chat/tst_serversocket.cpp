@@ -1,0 +1,237 @@
+#include <memory>
+
+#include <sys/socket.h>
+
+#include <QTcpSocket>
+#include <QTest>
+
+#include "Fakes.h"
+#include "Pattern.h"
+#include "chat/PeerAddress.h"
+#include "chat/ServerSocket.h"
+
+using vexmoor::chat::ChatLog;
+using vexmoor::chat::ServerSocket;
+using Sounds = std::vector<std::string>;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// A listener on an ephemeral loopback port with fakes behind it.
+struct Listener {
+    explicit Listener(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
+        : address(address)
+    {
+        server.setListenAddress(address);
+        active = server.setActive(true);
+    }
+    std::unique_ptr<QTcpSocket> connectClient()
+    {
+        auto client = std::make_unique<QTcpSocket>();
+        client->connectToHost(address, server.serverPort());
+        client->waitForConnected(kWaitMs);
+        return client;
+    }
+
+    QHostAddress address;
+    ChatLog log;
+    FakeChatEvents events;
+    FakeFeedback feedback;
+    ServerSocket server{0, log, events, feedback};
+    bool active = false;
+};
+
+}  // namespace
+
+class TestServerSocket : public QObject {
+    Q_OBJECT
+private slots:
+    void dottedAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("IPv4") << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("IPv4 through dual stack") << "::ffff:127.0.0.1" << "127.0.0.1";
+        QTest::newRow("IPv6") << "::1" << "::1";
+    }
+    void dottedAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QCOMPARE(vexmoor::chat::dottedAddress(QHostAddress(address)), shown);
+    }
+
+    void inactiveUntilSwitchedOn()
+    {
+        ChatLog log;
+        FakeChatEvents events;
+        FakeFeedback feedback;
+        ServerSocket server(0, log, events, feedback);
+        QVERIFY(!server.isActive());
+        QCOMPARE(server.serverPort(), quint16(0));
+    }
+
+    void portInUseFailsToActivate()
+    {
+        Listener first;
+        QVERIFY(first.active);
+        ChatLog log;
+        FakeChatEvents events;
+        FakeFeedback feedback;
+        ServerSocket second(first.server.serverPort(), log, events, feedback);
+        second.setListenAddress(QHostAddress(QHostAddress::LocalHost));
+        QVERIFY(!second.setActive(true));
+        QVERIFY(!second.isActive());
+    }
+
+    void connectReadDisconnect_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("IPv4") << "127.0.0.1";
+        QTest::newRow("IPv6") << "::1";
+    }
+    void connectReadDisconnect()
+    {
+        QFETCH(QString, address);
+        Listener l(QHostAddress{address});
+        if (!l.active && address == "::1")
+            QSKIP("no IPv6 loopback here");
+        QVERIFY(l.active);
+        l.log.addChunk("from an earlier client");
+
+        auto client = l.connectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), "Verbonden met: " + address, kWaitMs);
+        QCOMPARE(l.log.text(), QString());
+        QCOMPARE(l.feedback.linkSounds, Sounds{"connect"});
+        QCOMPARE(l.feedback.flashes, 0);
+
+        client->write("hallo");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("hallo"), kWaitMs);
+        QCOMPARE(l.feedback.linkSounds, (Sounds{"connect", "message"}));
+        QCOMPARE(l.feedback.flashes, 1);
+        QVERIFY(l.events.logChanges >= 2);
+
+        client->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Luisteren..."), kWaitMs);
+        QCOMPARE(l.feedback.linkSounds, (Sounds{"connect", "message", "disconnect"}));
+        QCOMPARE(l.log.text(), QString("hallo"));
+        QVERIFY(l.events.errors.isEmpty());
+    }
+
+    void textInPieces()
+    {
+        Listener l;
+        auto client = l.connectClient();
+        client->write("Hel");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("Hel"), kWaitMs);
+        client->write("lo\r\nwereld");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("Hel\nlo\nwereld"), kWaitMs);
+        QCOMPARE(l.feedback.count("message"), 2);
+        QCOMPARE(l.feedback.flashes, 2);
+    }
+
+    // Each connect empties the log; a leave says "Luisteren..." even while
+    // another client stays, and that client still gets through.
+    void twoClientsAtOnce()
+    {
+        Listener l;
+        auto first = l.connectClient();
+        first->write("een");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("een"), kWaitMs);
+
+        auto second = l.connectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(l.feedback.count("connect"), 2, kWaitMs);
+        QCOMPARE(l.log.text(), QString());
+        QCOMPARE(l.events.statuses, QStringList(2, "Verbonden met: 127.0.0.1"));
+
+        first->write("twee");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("twee"), kWaitMs);
+        first->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Luisteren..."), kWaitMs);
+
+        second->write("drie");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("twee\ndrie"), kWaitMs);
+        QCOMPARE(l.feedback.count("disconnect"), 1);
+    }
+
+    void deactivationDropsClientsSilently()
+    {
+        Listener l;
+        auto first = l.connectClient();
+        auto second = l.connectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(l.feedback.count("connect"), 2, kWaitMs);
+        const quint16 port = l.server.serverPort();
+
+        QVERIFY(l.server.setActive(false));
+        QVERIFY(!l.server.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(first->state(), QAbstractSocket::UnconnectedState, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(second->state(), QAbstractSocket::UnconnectedState, kWaitMs);
+        QTest::qWait(50);  // room for a wrongly queued disconnect handler
+        QCOMPARE(l.feedback.count("disconnect"), 0);
+        QCOMPARE(l.events.statuses.size(), 2);
+        QVERIFY(l.events.errors.isEmpty());
+
+        QTcpSocket late;
+        late.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(!late.waitForConnected(kWaitMs));
+
+        QVERIFY(l.server.setActive(true));
+        auto again = l.connectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(l.feedback.count("connect"), 3, kWaitMs);
+    }
+
+    // A client killed hard resets the connection: an ordinary leave.
+    void resetIsAnOrdinaryLeave()
+    {
+        Listener l;
+        auto client = l.connectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(l.feedback.count("connect"), 1, kWaitMs);
+        const linger hard{1, 0};
+        QCOMPARE(::setsockopt(int(client->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                              &hard, sizeof hard), 0);
+        client->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Luisteren..."), kWaitMs);
+        QCOMPARE(l.feedback.count("disconnect"), 1);
+        QVERIFY(l.events.errors.isEmpty());
+    }
+
+    // Any other client error is shown with its number and ends that client
+    // without the disconnect handler; the listener carries on.
+    void clientErrorIsShownAndDropped()
+    {
+        Listener l;
+        auto client = l.connectClient();
+        QTRY_COMPARE_WITH_TIMEOUT(l.server.findChildren<QTcpSocket*>().size(), 1, kWaitMs);
+        QTcpSocket* accepted = l.server.findChildren<QTcpSocket*>().first();
+
+        emit accepted->errorOccurred(QAbstractSocket::NetworkError);
+        QCOMPARE(l.events.errors, QStringList{"Asynchronous socket error 7"});
+        QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, kWaitMs);
+        QCOMPARE(l.feedback.count("disconnect"), 0);
+
+        auto next = l.connectClient();
+        next->write("nog");
+        QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("nog"), kWaitMs);
+    }
+
+    // Many times the bound through the socket: the log stays at the bound
+    // and ends with the newest text.
+    void floodStaysBounded()
+    {
+        constexpr qsizetype kTotal = 8 * ChatLog::kMaxChars;
+        Listener l;
+        auto client = l.connectClient();
+        const QByteArray sent = pattern(kTotal);
+        client->write(sent);
+        const QByteArray tail = sent.right(4096);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QString(l.log.text()).remove(QLatin1Char('\n')).toLatin1().endsWith(tail), 60000);
+        QCOMPARE(l.log.size(), ChatLog::kMaxChars);
+        QVERIFY(sent.endsWith(QString(l.log.text()).remove(QLatin1Char('\n')).toLatin1()));
+        QVERIFY(l.events.errors.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerSocket)
+#include "tst_serversocket.moc"

@@ -1,0 +1,277 @@
+#include "ui/SoundPlayer.h"
+#include "ui/WaveImage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+using vexmoor::ui::SoundOutput;
+using vexmoor::ui::SoundPlayer;
+using vexmoor::ui::WaveImage;
+
+namespace {
+
+QByteArray le16(quint16 v)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(v, bytes.data());
+    return bytes;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(v, bytes.data());
+    return bytes;
+}
+
+QByteArray chunk(const QByteArray& tag, const QByteArray& body)
+{
+    QByteArray bytes = tag + le32(quint32(body.size())) + body;
+    return body.size() % 2 ? bytes + '\0' : bytes;
+}
+
+QByteArray fmtBody(quint16 tag, quint16 channels, quint32 rate, quint16 bits)
+{
+    const quint16 align = quint16(channels * bits / 8);
+    return le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align)
+        + le16(bits);
+}
+
+QByteArray riff(const QByteArray& chunks)
+{
+    return "RIFF" + le32(quint32(chunks.size() + 4)) + "WAVE" + chunks;
+}
+
+// 16-bit stereo at 8000 Hz with 10 frames of silence.
+QByteArray smallWave()
+{
+    return riff(chunk("fmt ", fmtBody(1, 2, 8000, 16)) + chunk("data", QByteArray(40, '\0')));
+}
+
+QByteArray readResource(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Records what the player asks of the sound output.
+class FakeOutput : public SoundOutput {
+public:
+    explicit FakeOutput(QStringList* log) : log_(log) {}
+    void start(const WaveImage& wave) override
+    {
+        *log_ << QStringLiteral("start %1").arg(wave.frameCount());
+    }
+    void stop() override { *log_ << QStringLiteral("stop"); }
+
+private:
+    QStringList* log_;
+};
+
+QString startOf(const QString& resource)
+{
+    return QStringLiteral("start %1").arg(WaveImage::parse(readResource(resource)).frameCount());
+}
+
+}  // namespace
+
+class TestSounds : public QObject {
+    Q_OBJECT
+
+private slots:
+    void embeddedSoundsHaveTheirFormats_data();
+    void embeddedSoundsHaveTheirFormats();
+    void parsesChunksAroundTheData();
+    void rejectsBogusImages_data();
+    void rejectsBogusImages();
+    void rejectsEveryTruncation();
+
+    void muteSilencesOnlyLinkSounds();
+    void resultNamesIgnoreCase_data();
+    void resultNamesIgnoreCase();
+    void absentSoundStopsAndPlaysNothing();
+    void withoutDevicePlayingCostsNoTime();
+
+private:
+    QStringList log_;
+};
+
+void TestSounds::embeddedSoundsHaveTheirFormats_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("MESSAGE") << 2 << 44100 << 16 << 120;
+    QTest::newRow("CONNECT") << 2 << 44100 << 16 << 2600;
+    QTest::newRow("DISCONNECT") << 1 << 22255 << 8 << 150;
+    QTest::newRow("GAMEWON") << 2 << 44100 << 16 << 2830;
+    QTest::newRow("BEEPLST") << 2 << 44100 << 16 << 110;
+    QTest::newRow("BEEPDRW") << 2 << 44100 << 16 << 90;
+}
+
+void TestSounds::embeddedSoundsHaveTheirFormats()
+{
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, bits);
+    QFETCH(int, ms);
+    const QByteArray image =
+        readResource(QStringLiteral(":/sounds/%1.wav").arg(QTest::currentDataTag()));
+    QVERIFY2(!image.isEmpty(), "sound is not embedded");
+
+    const WaveImage wave = WaveImage::parse(image);
+    QVERIFY(wave.valid);
+    QCOMPARE(wave.formatTag, WaveImage::PcmFormat);
+    QCOMPARE(wave.channels, channels);
+    QCOMPARE(wave.sampleRate, quint32(rate));
+    QCOMPARE(wave.bitsPerSample, bits);
+    QVERIFY2(qAbs(wave.durationMs() - ms) <= 10, qPrintable(QString::number(wave.durationMs())));
+}
+
+void TestSounds::parsesChunksAroundTheData()
+{
+    // An odd-sized chunk before the data is padded; one after it is ignored.
+    const QByteArray image = riff(chunk("LIST", "abc") + chunk("fmt ", fmtBody(1, 1, 22255, 8))
+                                  + chunk("data", QByteArray(22255, '\x80'))
+                                  + chunk("junk", "zz"));
+    const WaveImage wave = WaveImage::parse(image);
+    QVERIFY(wave.valid);
+    QCOMPARE(wave.channels, 1);
+    QCOMPARE(wave.bitsPerSample, 8);
+    QCOMPARE(wave.frameCount(), 22255);
+    QCOMPARE(wave.durationMs(), 1000);
+}
+
+void TestSounds::rejectsBogusImages_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    const QByteArray data = chunk("data", QByteArray(40, '\0'));
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not RIFF") << QByteArray(smallWave()).replace(0, 4, "RIFX");
+    QTest::newRow("not WAVE") << QByteArray(smallWave()).replace(8, 4, "AVI ");
+    QTest::newRow("no data chunk") << riff(chunk("fmt ", fmtBody(1, 2, 8000, 16)));
+    QTest::newRow("data before fmt") << riff(data + chunk("fmt ", fmtBody(1, 2, 8000, 16)));
+    QTest::newRow("short fmt") << riff(chunk("fmt ", fmtBody(1, 2, 8000, 16).left(14)) + data);
+    QTest::newRow("compressed") << riff(chunk("fmt ", fmtBody(2, 2, 8000, 16)) + data);
+    QTest::newRow("no channels") << riff(chunk("fmt ", fmtBody(1, 0, 8000, 16)) + data);
+    QTest::newRow("no rate") << riff(chunk("fmt ", fmtBody(1, 2, 0, 16)) + data);
+    QTest::newRow("odd depth") << riff(chunk("fmt ", fmtBody(1, 2, 8000, 12)) + data);
+    QByteArray badAlign = fmtBody(1, 2, 8000, 16);
+    badAlign.replace(12, 2, le16(3));
+    QTest::newRow("bad block align") << riff(chunk("fmt ", badAlign) + data);
+    QByteArray huge = smallWave();
+    huge.replace(huge.indexOf("data") + 4, 4, le32(0xffffffffu));
+    QTest::newRow("data size beyond the image") << huge;
+    QByteArray hugeFmt = smallWave();
+    hugeFmt.replace(16, 4, le32(0xfffffff0u));
+    QTest::newRow("fmt size beyond the image") << hugeFmt;
+}
+
+void TestSounds::rejectsBogusImages()
+{
+    QFETCH(QByteArray, image);
+    QVERIFY(!WaveImage::parse(image).valid);
+}
+
+void TestSounds::rejectsEveryTruncation()
+{
+    const QByteArray image = smallWave();
+    QVERIFY(WaveImage::parse(image).valid);
+    for (qsizetype length = 0; length < image.size(); ++length)
+        QVERIFY2(!WaveImage::parse(image.left(length)).valid, qPrintable(QString::number(length)));
+}
+
+void TestSounds::muteSilencesOnlyLinkSounds()
+{
+    log_.clear();
+    SoundPlayer player(std::make_unique<FakeOutput>(&log_), SoundPlayer::DefaultSoundDir);
+    QSignalSpy started(&player, &SoundPlayer::started);
+    QVERIFY(!player.muted());
+
+    player.setMuted(true);
+    player.playLinkSound("message");
+    player.playLinkSound("connect");
+    player.playResultSound("GameWon");
+    QCOMPARE(log_, QStringList{startOf(":/sounds/GAMEWON.wav")});
+
+    player.setMuted(false);
+    player.playLinkSound("disconnect");
+    QCOMPARE(log_.last(), startOf(":/sounds/DISCONNECT.wav"));
+    QCOMPARE(started.count(), 2);
+    QCOMPARE(started.last().first().toString(), QStringLiteral("disconnect"));
+}
+
+void TestSounds::resultNamesIgnoreCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("GameWon") << "GameWon" << ":/sounds/GAMEWON.wav";
+    QTest::newRow("BeepLst") << "BeepLst" << ":/sounds/BEEPLST.wav";
+    QTest::newRow("BeepDrw") << "BeepDrw" << ":/sounds/BEEPDRW.wav";
+    QTest::newRow("lower case") << "beepdrw" << ":/sounds/BEEPDRW.wav";
+    QTest::newRow("upper case") << "GAMEWON" << ":/sounds/GAMEWON.wav";
+}
+
+void TestSounds::resultNamesIgnoreCase()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, resource);
+    log_.clear();
+    SoundPlayer player(std::make_unique<FakeOutput>(&log_), SoundPlayer::DefaultSoundDir);
+    player.playResultSound(name);
+    QCOMPARE(log_, QStringList{startOf(resource)});
+}
+
+void TestSounds::absentSoundStopsAndPlaysNothing()
+{
+    // Only "message" is usable here: "connect" is damaged, "disconnect" missing.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(":/sounds/MESSAGE.wav", dir.filePath("MESSAGE.wav")));
+    QFile damaged(dir.filePath("CONNECT.wav"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(readResource(":/sounds/CONNECT.wav").left(30));
+    damaged.close();
+
+    log_.clear();
+    SoundPlayer player(std::make_unique<FakeOutput>(&log_), dir.path());
+    QSignalSpy started(&player, &SoundPlayer::started);
+    const QString message = startOf(":/sounds/MESSAGE.wav");
+    for (const char* name : {"connect", "disconnect", "chat"}) {
+        player.playLinkSound("message");
+        player.playLinkSound(name);
+        QCOMPARE(log_.last(), QStringLiteral("stop"));
+    }
+    player.playResultSound("GameWon");
+    QCOMPARE(log_, (QStringList{message, "stop", message, "stop", message, "stop", "stop"}));
+    QCOMPARE(started.count(), 3);
+}
+
+void TestSounds::withoutDevicePlayingCostsNoTime()
+{
+    QElapsedTimer timer;
+    timer.start();
+    {
+        SoundPlayer player;
+        for (int i = 0; i < 25; ++i) {
+            player.playLinkSound("message");
+            player.playLinkSound("connect");
+            player.playResultSound("GameWon");
+            player.playResultSound("BeepDrw");
+        }
+    }
+    const qint64 elapsed = timer.elapsed();
+    // Asked only now, so that the measurement includes the first look-up.
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        QSKIP("a sound device is present");
+    QVERIFY2(elapsed < 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+QTEST_MAIN(TestSounds)
+#include "tst_sounds.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace vexmoor::ui {
+
+// The About box: the program's icon, name and version.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr auto IconResource = ":/icons/vexmoor.png";
+
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QFrame* Panel1;
+    QLabel* ProgramIcon;
+    QLabel* ProductName;
+    QLabel* Version;
+    QPushButton* OKButton;
+};
+
+}  // namespace vexmoor::ui
