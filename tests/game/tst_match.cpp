@@ -22,6 +22,12 @@ struct GameCase {
     Expect a, b;
 };
 
+// Keeps test names and failure reports readable.
+void PrintTo(const GameCase& game, std::ostream* os)
+{
+    *os << '"' << game.script << '"';
+}
+
 void check(const char* who, const MatchController& m, const Expect& e)
 {
     SCOPED_TRACE(who);

@@ -1,0 +1,143 @@
+#include "link/Connection.h"
+#include "link/LineReader.h"
+#include "link/LinkError.h"
+#include "link/Wakeup.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace vexmoor::link {
+
+namespace {
+
+// Past this the Wait step stops reading, so a flooding peer fills its own
+// send buffer instead of our memory. Above the line limit, so that an
+// over-long line is still seen as one.
+constexpr std::size_t kMaxBuffered = 4 * kMaxLineLength;
+constexpr std::size_t kChunk = 4096;
+
+}  // namespace
+
+Connection::Connection(Socket socket) : socket_(std::move(socket))
+{
+    // A line goes out the moment it is written, not when the last is acked.
+    const int on = 1;
+    ::setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+void Connection::writeLine(const std::string& text)
+{
+    const std::string line = text + "\r\n";
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = ::send(socket_.fd(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw LinkError(systemErrorText(errno));
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+Connection::Received Connection::receiveSome(bool block)
+{
+    char chunk[kChunk];
+    for (;;) {
+        const ssize_t n = ::recv(socket_.fd(), chunk, sizeof chunk, block ? 0 : MSG_DONTWAIT);
+        if (n > 0) {
+            input_.append(chunk, static_cast<std::size_t>(n));
+            return Received::Data;
+        }
+        if (n == 0) {
+            peerClosed_ = true;
+            return Received::Closed;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return Received::Nothing;
+        throw LinkError(systemErrorText(errno));
+    }
+}
+
+void Connection::waitForInput(int timeoutMs, Wakeup* wake)
+{
+    if (peerClosed_ || interrupted_ || input_.size() >= kMaxBuffered)
+        return;
+    pollfd fds[2] = {{socket_.fd(), POLLIN, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int ready;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        ready = ::poll(fds, wake ? 2 : 1, static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready >= 0 || errno != EINTR)
+            break;
+    }
+    if (ready < 0)
+        throw LinkError(systemErrorText(errno));
+    if (wake && fds[1].revents != 0)
+        wake->drain();
+    if (fds[0].revents == 0)
+        return;
+    // Take what is there now, without waiting for more.
+    while (input_.size() < kMaxBuffered && receiveSome(false) == Received::Data) {
+    }
+}
+
+std::string Connection::readLine()
+{
+    for (;;) {
+        LineScan scan = scanLine(input_);
+        if (scan.status == LineScan::Status::Line) {
+            input_.erase(0, scan.consumed);
+            return std::move(scan.text);
+        }
+        if (scan.status == LineScan::Status::TooLong)
+            throw LinkError(kMaxLineLengthExceeded);
+        if (peerClosed_ || interrupted_ || receiveSome(true) == Received::Closed) {
+            input_.clear();  // the partial line is dropped
+            throw LinkError(kConnectionClosedGracefully);
+        }
+    }
+}
+
+bool Connection::connected() const
+{
+    return !interrupted_ && (!peerClosed_ || !input_.empty());
+}
+
+void Connection::interrupt()
+{
+    interrupted_ = true;
+    ::shutdown(socket_.fd(), SHUT_RDWR);
+}
+
+std::string Connection::peerAddress() const
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(socket_.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        return text;
+    }
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
+        ::inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    return text;
+}
+
+}  // namespace vexmoor::link

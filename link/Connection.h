@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/Socket.h"
+
+#include <atomic>
+#include <string>
+
+namespace vexmoor::link {
+
+class Wakeup;
+
+inline constexpr const char* kConnectionClosedGracefully = "Connection Closed Gracefully.";
+
+// One connected TCP socket with its input buffer. Reading, writing and the
+// buffer belong to the one thread that pumps the connection; interrupt()
+// and open() may be called from any thread. Failures throw LinkError.
+class Connection {
+public:
+    explicit Connection(Socket socket);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The text and CR LF in one write.
+    void writeLine(const std::string& text);
+    // Waits at most `timeoutMs` for input (or for `wake`) and moves what
+    // arrived into the input buffer. A peer's close is noted, not an error.
+    void waitForInput(int timeoutMs, Wakeup* wake = nullptr);
+    bool inputBufferEmpty() const { return input_.empty(); }
+    // Blocks until a whole line is buffered; only interrupt() ends it early.
+    std::string readLine();
+
+    // Worth another pump iteration: not interrupted, and either the peer
+    // has not closed or buffered input is left to read. Pumping thread only.
+    bool connected() const;
+    // Neither closed by the peer nor interrupted here.
+    bool open() const { return !peerClosed_ && !interrupted_; }
+    bool interrupted() const { return interrupted_; }
+    // Shuts the socket down both ways: a blocked wait, read or write returns
+    // at once and the peer sees the end. The descriptor stays open until the
+    // owner destroys the connection.
+    void interrupt();
+
+    // The peer's address as text; IPv4 partners of a dual-stack socket in
+    // plain dotted form.
+    std::string peerAddress() const;
+
+private:
+    enum class Received { Data, Nothing, Closed };
+    Received receiveSome(bool block);
+
+    Socket socket_;
+    std::string input_;
+    std::atomic<bool> peerClosed_{false};
+    std::atomic<bool> interrupted_{false};
+};
+
+}  // namespace vexmoor::link

@@ -1,0 +1,62 @@
+#include "link/OntvangUnit.h"
+#include "link/LinkError.h"
+#include "link/Pump.h"
+
+#include <memory>
+
+namespace vexmoor::link {
+
+TTCPMemoAddNotify::TTCPMemoAddNotify(LinkWindow& window, std::string text)
+    : FText(std::move(text)), window_(window)
+{
+}
+
+void TTCPMemoAddNotify::Queue(UiQueue& ui, LinkWindow& window, std::string text)
+{
+    auto notify = std::make_shared<TTCPMemoAddNotify>(window, std::move(text));
+    ui.post([notify] { notify->Notify(); });
+}
+
+void TTCPMemoAddNotify::Notify()
+{
+    window_.applyLine(FText);
+}
+
+TOntvangThread::TOntvangThread(TcpClient& client, Outbox& outbox, UiQueue& ui, LinkWindow& window)
+    : FClient(client), outbox_(outbox), ui_(ui), window_(window)
+{
+    thread_ = std::thread([this] { Execute(); });
+}
+
+TOntvangThread::~TOntvangThread()
+{
+    WaitFor();
+}
+
+void TOntvangThread::WaitFor()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TOntvangThread::Execute()
+{
+    Connection& connection = *FClient.connection();
+    try {
+        Pump pump(connection, outbox_, ui_, window_);
+        while (connection.connected()) {
+            pump.Wait();
+            pump.Read();
+            pump.Send();
+        }
+        LinkWindow& window = window_;
+        ui_.post([&window] { window.systemBeep(); });
+    } catch (const std::exception&) {
+        // Silent on this side, but the host must see the link end rather
+        // than keep sending into a socket nobody reads.
+        connection.interrupt();
+    }
+    running_ = false;
+}
+
+}  // namespace vexmoor::link

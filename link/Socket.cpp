@@ -1,0 +1,39 @@
+#include "link/Socket.h"
+#include "link/LinkError.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace vexmoor::link {
+
+std::string systemErrorText(int error)
+{
+    return std::strerror(error);
+}
+
+Socket& Socket::operator=(Socket&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int Socket::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void Socket::close()
+{
+    // No retry on EINTR: on Linux the descriptor is gone either way, and a
+    // second close could hit a descriptor another thread just opened.
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace vexmoor::link

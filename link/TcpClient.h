@@ -1,0 +1,31 @@
+#pragma once
+
+#include "link/Connection.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vexmoor::link {
+
+// The game client: a blocking IPv4 connect without a timeout of its own.
+// connect(), release() and the owner's lifetime belong to one thread (the
+// UI thread); disconnect() and connected() may be called from any thread
+// while a connection exists.
+class TcpClient {
+public:
+    // The system's reason on failure.
+    std::optional<std::string> connect(const std::string& host, std::uint16_t port);
+    bool connected() const { return connection_ && connection_->open(); }
+    // Wakes whoever pumps the connection; the descriptor stays until release().
+    void disconnect();
+    // Closes the descriptor. Only once nothing pumps the connection any more.
+    void release() { connection_.reset(); }
+    Connection* connection() const { return connection_.get(); }
+
+private:
+    std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace vexmoor::link

@@ -1,0 +1,146 @@
+#include "LinkTestSupport.h"
+#include "link/Connection.h"
+#include "link/LineReader.h"
+#include "link/LinkError.h"
+#include "link/Outbox.h"
+#include "link/Wakeup.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace vexmoor::link {
+namespace {
+
+using namespace test;
+
+// The error text of a read that must fail.
+std::string readError(Connection& connection)
+{
+    try {
+        connection.readLine();
+    } catch (const LinkError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+struct Wire : ::testing::Test {
+    Wire()
+    {
+        auto [near, far] = loopbackPair();
+        connection.emplace(std::move(near));
+        peer.emplace(std::move(far));
+    }
+    std::optional<Connection> connection;
+    std::optional<PeerSocket> peer;
+};
+
+TEST_F(Wire, EveryMessageIsThreeBytes)
+{
+    for (const char* text : {"1", "5", "9", "C"})
+        connection->writeLine(text);
+    EXPECT_EQ(peer->receive(12), "1\r\n5\r\n9\r\nC\r\n");
+}
+
+TEST_F(Wire, OverLongLineFailsAndTakesNothing)
+{
+    peer->send(std::string(kMaxLineLength + 1, 'x') + "\r\n");
+    while (connection->inputBufferEmpty())
+        connection->waitForInput(10);
+    // Twice: the first failure took nothing out of the buffer.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(readError(*connection), "Max line length exceeded.");
+        EXPECT_FALSE(connection->inputBufferEmpty());
+    }
+}
+
+TEST_F(Wire, CloseMidLineDropsThePartialLine)
+{
+    peer->send("12");
+    peer->close();
+    while (connection->inputBufferEmpty())
+        connection->waitForInput(10);
+    EXPECT_EQ(readError(*connection), "Connection Closed Gracefully.");
+    EXPECT_TRUE(connection->inputBufferEmpty());
+    EXPECT_FALSE(connection->connected());
+}
+
+TEST_F(Wire, CloseBetweenLinesIsNoErrorAndBufferedLinesStillCount)
+{
+    peer->send("5\r\n");
+    peer->close();
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (connection->open() && std::chrono::steady_clock::now() < deadline)
+        connection->waitForInput(10);
+    EXPECT_FALSE(connection->open());
+    EXPECT_TRUE(connection->connected()) << "a buffered line is still to be read";
+    EXPECT_EQ(connection->readLine(), "5");
+    EXPECT_FALSE(connection->connected());
+}
+
+TEST_F(Wire, InterruptWakesABlockedReadAtOnce)
+{
+    peer->send("5");  // a line that never ends
+    while (connection->inputBufferEmpty())
+        connection->waitForInput(10);
+    auto read = std::async(std::launch::async, [this] { return readError(*connection); });
+    ASSERT_EQ(read.wait_for(50ms), std::future_status::timeout);
+    connection->interrupt();
+    ASSERT_EQ(read.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(read.get(), "Connection Closed Gracefully.");
+    EXPECT_TRUE(peer->sawClose());
+}
+
+TEST_F(Wire, WriteAfterThePeerWentFailsWithoutKillingUs)
+{
+    peer->close();
+    // The first write may still be accepted; the reset makes a later one fail.
+    std::string error;
+    for (int i = 0; i < 50 && error.empty(); ++i) {
+        try {
+            connection->writeLine("5");
+        } catch (const LinkError& e) {
+            error = e.what();
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(OutboxSlot, HoldsOnlyTheLatestMessageUntilTaken)
+{
+    Outbox outbox;
+    EXPECT_EQ(outbox.take(), std::nullopt);
+    outbox.post("5");
+    outbox.post("C");
+    EXPECT_EQ(outbox.take(), "C");
+    EXPECT_EQ(outbox.take(), std::nullopt);
+    outbox.post("7");
+    outbox.discard();
+    EXPECT_EQ(outbox.take(), std::nullopt);
+}
+
+TEST_F(Wire, PostEndsTheWaitAtOnce)
+{
+    Outbox outbox;
+    auto wakeup = std::make_shared<Wakeup>();
+    outbox.attach(wakeup);
+    std::promise<void> waiting;
+    auto waited = std::async(std::launch::async, [&] {
+        waiting.set_value();
+        const auto start = std::chrono::steady_clock::now();
+        connection->waitForInput(static_cast<int>(kDeadline.count()), wakeup.get());
+        return std::chrono::steady_clock::now() - start;
+    });
+    waiting.get_future().wait();
+    std::this_thread::sleep_for(20ms);
+    outbox.post("5");
+    ASSERT_EQ(waited.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_LT(waited.get(), kDeadline / 2);
+    outbox.detach(wakeup);
+}
+
+}  // namespace
+}  // namespace vexmoor::link

@@ -1,0 +1,165 @@
+#include "LinkFixture.h"
+#include "link/GameLinkImpl.h"
+#include "link/LineReader.h"
+
+#include <gtest/gtest.h>
+
+namespace vexmoor::link {
+namespace {
+
+using namespace test;
+using Calls = std::vector<std::string>;
+
+struct Hosting : LinkFixture {
+    Hosting() { link().FileListenItemClick(); }
+};
+
+TEST_F(Hosting, ListenTwiceOnlyRewritesStatusAndCheck)
+{
+    EXPECT_EQ(window.calls, (Calls{"status:Luisteren...", "listen:1"}));
+    const std::uint16_t port = link().listenPort();
+    link().FileListenItemClick();
+    EXPECT_EQ(window.since(2), (Calls{"status:Luisteren...", "listen:1"}));
+    EXPECT_TRUE(link().serverActive());
+    EXPECT_EQ(link().listenPort(), port);
+}
+
+TEST_F(Hosting, PartnerArrivingStartsANewGame)
+{
+    const std::size_t before = window.calls.size();
+    PeerSocket p = partner();
+    EXPECT_EQ(window.since(before),
+              (Calls{"listen:0", "status:Verbonden met: 127.0.0.1", "sound:connect", "newGame"}));
+    EXPECT_TRUE(link().hosting());
+}
+
+struct FirstLineCase {
+    const char* name;
+    const char* moves;       // the game played before the partner comes
+    bool discardAfterwards;
+    const char* firstBytes;  // what the partner receives at once
+};
+
+void PrintTo(const FirstLineCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectTime : public Hosting, public ::testing::WithParamInterface<FirstLineCase> {};
+
+TEST_P(ConnectTime, PartnerGetsWhatThePendingSlotHolds)
+{
+    const FirstLineCase& c = GetParam();
+    play(c.moves);
+    if (c.discardAfterwards)
+        outbox.discard();
+    PeerSocket p = partner();
+    EXPECT_EQ(p.receive(3, 300ms), c.firstBytes);
+    EXPECT_EQ(p.receive(1, 50ms), "") << "one message only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectTime,
+    ::testing::Values(
+        // A digit clicked with nobody there waits for the next partner.
+        FirstLineCase{"DigitWithoutPartner", "E5", false, "5\r\n"},
+        // The connect-time new game replaces the pending last move.
+        FirstLineCase{"AfterDraw", "E1 R2 E3 R5 E4 R6 E8 R7 E9", false, "C\r\n"},
+        FirstLineCase{"AfterLoss", "E1 R5 E2 R3 E9 R7", true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hosting, LinesFromOneSegmentAreAppliedInOrderOnePerItem)
+{
+    PeerSocket p = partner();
+    p.send("1\r\n\r\n\na\rb\r\n5 and more\r\n");
+    ASSERT_TRUE(ui.waitUntilPending(5));
+    const std::size_t before = window.calls.size();
+    ASSERT_TRUE(ui.runOne());
+    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message"}));
+    ASSERT_TRUE(runUntilSeen("line:5 and more"));
+    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message", "line:", "line:", "line:a\rb",
+                                           "line:5 and more", "sound:message"}));
+    EXPECT_EQ(match.board().text(1), " O");
+    EXPECT_EQ(match.board().text(5), " O");
+
+    match.EditClick(9);
+    EXPECT_EQ(p.receive(3), "9\r\n");
+}
+
+TEST_F(Hosting, SecondPartnerIsClosedWithoutAByteWhileTheFirstPlays)
+{
+    PeerSocket first = partner();
+    PeerSocket second = PeerSocket::connectTo(link().listenPort());
+    EXPECT_TRUE(second.sawClose());
+
+    first.send("4\r\n");
+    EXPECT_TRUE(runUntilSeen("line:4"));
+    outbox.post("3");
+    EXPECT_EQ(first.receive(3), "3\r\n");
+    EXPECT_EQ(window.count("sound:connect"), 1);
+}
+
+TEST_F(Hosting, PartnerLeavingBetweenLinesIsNoError)
+{
+    PeerSocket p = partner();
+    const std::size_t before = window.calls.size();
+    p.close();
+    ASSERT_TRUE(runUntilSeen("sound:disconnect"));
+    EXPECT_EQ(window.since(before), (Calls{"status:Luisteren...", "sound:disconnect"}));
+    EXPECT_TRUE(link().hosting());
+
+    PeerSocket next = partner();
+    EXPECT_EQ(window.count("newGame"), 2);
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string bytes;
+    bool halfClose;
+    const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class HostingError : public Hosting, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(HostingError, IsReportedAndEndsTheConnection)
+{
+    const ErrorCase& c = GetParam();
+    PeerSocket p = partner();
+    const std::size_t before = window.calls.size();
+    p.send(c.bytes);
+    if (c.halfClose)
+        p.shutdownWrite();
+    ASSERT_TRUE(runUntilSeen("sound:disconnect"));
+    EXPECT_EQ(window.since(before), (Calls{"status:500-Onbekende Interne Fout", std::string("message:") + c.message,
+                                           "status:Luisteren...", "sound:disconnect"}));
+    EXPECT_TRUE(p.sawClose());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostingError,
+    ::testing::Values(ErrorCase{"OverLongLine", std::string(kMaxLineLength + 1, '7') + "\r\n", false,
+                                "500 Max line length exceeded."},
+                      ErrorCase{"CloseMidLine", "5", true, "500 Connection Closed Gracefully."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostingErrorMessage, PutsTheTextOnOneLine)
+{
+    EXPECT_EQ(hostingErrorMessage("Socket Error # 10054\r\nConnection reset by peer."),
+              "500 Socket Error # 10054 Connection reset by peer.");
+    EXPECT_EQ(hostingErrorMessage("a\r\n\r\nb\rc\nd"), "500 a  b\rc\nd");
+}
+
+TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
+{
+    FakeWindow otherWindow;
+    TestQueue otherUi;
+    Outbox otherOutbox;
+    GameLink other(otherWindow, otherUi, otherOutbox, LinkConfig{link().listenPort(), 0, hostFile});
+    other.FileListenItemClick();
+    EXPECT_FALSE(other.serverActive());
+    EXPECT_EQ(otherWindow.calls, (Calls{"status:Luisteren...", "status:Luisteren mislukt", "listen:0",
+                                        "message:Kan niet luisteren op poort " + std::to_string(link().listenPort())
+                                            + ": Address already in use"}));
+}
+
+}  // namespace
+}  // namespace vexmoor::link

@@ -1,0 +1,171 @@
+#include "LinkFixture.h"
+#include "link/HostFile.h"
+#include "link/LineReader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vexmoor::link {
+namespace {
+
+using namespace test;
+using Calls = std::vector<std::string>;
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+using Joining = LinkFixture;
+
+TEST_F(Joining, StopsListeningAsksConnectsAndPumps)
+{
+    link().FileListenItemClick();
+    outbox.post("7");  // discarded: a new link starts clean
+    const std::size_t before = window.calls.size();
+    PeerSocket h = join();
+
+    EXPECT_EQ(window.since(before), (Calls{"listen:0", "ask:", "status:Verbonden met: 127.0.0.1", "sound:connect",
+                                           "listen:0"}));
+    EXPECT_FALSE(link().serverActive());
+    EXPECT_FALSE(link().hosting());
+    EXPECT_TRUE(link().receiveThreadRunning());
+    EXPECT_EQ(fileText(hostFile), "127.0.0.1");
+
+    h.send("5\r\n");
+    EXPECT_TRUE(runUntilSeen("line:5"));
+    EXPECT_EQ(match.board().text(5), " O");
+    match.EditClick(1);
+    EXPECT_EQ(h.receive(3), "1\r\n");
+}
+
+TEST_F(Joining, CancelOffersTheFirstLineOfHostFileAndLeavesNothingListening)
+{
+    {
+        std::ofstream(hostFile, std::ios::binary) << "partner.example\r\nmore text";
+    }
+    window.answer = std::nullopt;
+    link().FileListenItemClick();
+    link().SpeedButton2Click();
+    EXPECT_TRUE(window.saw("ask:partner.example"));
+    EXPECT_FALSE(window.saw("status:Verbonden met: partner.example"));
+    EXPECT_FALSE(link().serverActive());
+    EXPECT_FALSE(link().clientConnected());
+    EXPECT_EQ(fileText(hostFile), "partner.example\r\nmore text");
+    EXPECT_FALSE(host.accept(50ms));
+}
+
+TEST_F(Joining, EmptyAddressUsesTheLastHostAndEmptiesHostFile)
+{
+    {
+        std::ofstream(hostFile, std::ios::binary) << "127.0.0.1";
+    }
+    window.answer = "";
+    PeerSocket h = join();
+    EXPECT_TRUE(window.saw("ask:127.0.0.1"));
+    EXPECT_TRUE(window.saw("status:Verbonden met: 127.0.0.1"));
+    EXPECT_EQ(fileText(hostFile), "");
+}
+
+TEST_F(Joining, RefusedConnectIsToldAndStartsNoThread)
+{
+    connectPort = closedPort();
+    link().SpeedButton2Click();
+    EXPECT_TRUE(window.saw("message:>>>kon niet verbinden: Connection refused"));
+    EXPECT_FALSE(window.saw("sound:connect"));
+    EXPECT_FALSE(link().receiveThreadRunning());
+}
+
+TEST_F(Joining, HostLeavingEndsTheThreadWithOneBeepAndNoOtherEffect)
+{
+    PeerSocket h = join();
+    const std::size_t before = window.calls.size();
+    h.close();
+    ASSERT_TRUE(runUntilSeen("beep"));
+    EXPECT_EQ(window.since(before), (Calls{"beep"}));
+    EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
+}
+
+struct JoinErrorCase {
+    const char* name;
+    std::string bytes;
+    bool halfClose;
+};
+
+void PrintTo(const JoinErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class JoiningError : public Joining, public ::testing::WithParamInterface<JoinErrorCase> {};
+
+TEST_P(JoiningError, EndsSilentlyAndClosesTheLink)
+{
+    const JoinErrorCase& c = GetParam();
+    PeerSocket h = join();
+    const std::size_t before = window.calls.size();
+    h.send(c.bytes);
+    if (c.halfClose)
+        h.shutdownWrite();
+    // The host sees the link end instead of sending into a dead one.
+    EXPECT_TRUE(h.sawClose());
+    EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
+    ui.runUntil([&] { return ui.pending() == 0; });
+    EXPECT_EQ(window.since(before), Calls{});
+    EXPECT_FALSE(link().clientConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoiningError,
+                         ::testing::Values(JoinErrorCase{"OverLongLine", std::string(kMaxLineLength + 1, '7') + "\n",
+                                                         false},
+                                           JoinErrorCase{"CloseMidLine", "5", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostFile, ReadsTheFirstLineAndWritesNoLineBreak)
+{
+    const std::string path = ::testing::TempDir() + "host-file-" + std::to_string(::getpid()) + ".txt";
+    EXPECT_EQ(readHostFile(path), std::nullopt);
+    writeHostFile(path, "");
+    EXPECT_EQ(readHostFile(path), std::nullopt) << "an empty file keeps the address";
+    writeHostFile(path, "10.0.0.1");
+    EXPECT_EQ(fileText(path), "10.0.0.1");
+    for (const char* content : {"10.0.0.1\nx", "10.0.0.1\r\nx", "10.0.0.1\rx"}) {
+        std::ofstream(path, std::ios::binary) << content;
+        EXPECT_EQ(readHostFile(path), "10.0.0.1") << content;
+    }
+    writeHostFile(::testing::TempDir() + "no/such/dir/host.txt", "x");  // ignored
+    ::unlink(path.c_str());
+}
+
+// Two copies on loopback: moves travel both ways through the real pumps.
+TEST(TwoCopies, PlayAMoveEachWay)
+{
+    struct Copy {
+        FakeWindow window;
+        TestQueue ui;
+        Outbox outbox;
+        game::MatchController match{outbox, window};
+        std::unique_ptr<GameLink> link;
+        Copy(std::uint16_t connectPort, const std::string& file)
+        {
+            window.match = &match;
+            link = std::make_unique<GameLink>(window, ui, outbox, LinkConfig{0, connectPort, file});
+        }
+    };
+    const std::string file = ::testing::TempDir() + "host-two-" + std::to_string(::getpid()) + ".txt";
+    Copy host(0, file);
+    host.link->FileListenItemClick();
+    Copy joiner(host.link->listenPort(), file);
+    joiner.link->SpeedButton2Click();
+    ASSERT_TRUE(host.ui.runUntil([&] { return host.window.saw("newGame"); }));
+
+    host.match.EditClick(5);
+    ASSERT_TRUE(joiner.ui.runUntil([&] { return joiner.window.saw("line:5"); }));
+    EXPECT_EQ(joiner.match.board().text(5), " O");
+    joiner.match.EditClick(1);
+    ASSERT_TRUE(host.ui.runUntil([&] { return host.window.saw("line:1"); }));
+    EXPECT_EQ(host.match.board().text(1), " O");
+    ::unlink(file.c_str());
+}
+
+}  // namespace
+}  // namespace vexmoor::link

@@ -1,0 +1,127 @@
+#include "LinkFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vexmoor::link {
+namespace {
+
+using namespace test;
+using Calls = std::vector<std::string>;
+
+// A copy that may host a partner and join a plain host at the same time.
+struct Teardown : LinkFixture {
+    PeerSocket listenAndPartner()
+    {
+        link().FileListenItemClick();
+        return partner();
+    }
+};
+
+TEST_F(Teardown, DisconnectOnAJoinerEndsTheClient)
+{
+    PeerSocket h = join();
+    const std::size_t before = window.calls.size();
+    link().Disconnect1Click();
+    EXPECT_EQ(window.since(before),
+              (Calls{"chat:1", "status:Luisteren...", "status:Luisteren...", "sound:disconnect"}));
+    EXPECT_TRUE(h.sawClose());
+    EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
+    EXPECT_FALSE(link().serverActive());
+}
+
+TEST_F(Teardown, DisconnectOnAHostWithTwoLinksDropsOnlyTheHostedOne)
+{
+    PeerSocket h = join();
+    PeerSocket p = listenAndPartner();
+    ASSERT_TRUE(link().hosting());
+    const std::size_t before = window.calls.size();
+    link().Disconnect1Click();
+    EXPECT_TRUE(p.sawClose());
+    ASSERT_TRUE(runUntilSeen("sound:disconnect"));
+    EXPECT_EQ(window.since(before),
+              (Calls{"chat:1", "status:Luisteren...", "status:Luisteren...", "sound:disconnect"}));
+    EXPECT_TRUE(link().clientConnected());
+    EXPECT_FALSE(link().serverActive());
+    EXPECT_FALSE(h.sawClose(50ms));
+}
+
+TEST_F(Teardown, FormDeactivateOnAHostDropsThePartnerAndStopsListening)
+{
+    PeerSocket p = listenAndPartner();
+    link().FormDeactivate();
+    EXPECT_TRUE(p.sawClose());
+    EXPECT_FALSE(link().serverActive());
+    EXPECT_TRUE(runUntilSeen("sound:disconnect"));
+}
+
+TEST_F(Teardown, FormDeactivateOnAJoinerDisconnects)
+{
+    PeerSocket h = join();
+    const std::size_t before = window.calls.size();
+    link().FormDeactivate();
+    EXPECT_EQ(window.since(before), (Calls{"status:Luisteren...", "sound:disconnect"}));
+    EXPECT_TRUE(h.sawClose());
+    // Nothing was open any more: a second one changes nothing.
+    link().FormDeactivate();
+    EXPECT_EQ(window.since(before).size(), 2u);
+}
+
+TEST_F(Teardown, ExitWhileTheReceiveThreadRunsWaitsForIt)
+{
+    PeerSocket h = join();
+    link().Exit1Click();
+    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_FALSE(link().clientConnected());
+    EXPECT_TRUE(window.saw("chat:0"));
+    EXPECT_TRUE(h.sawClose());
+}
+
+TEST_F(Teardown, ExitWithTwoLinksEndsBoth)
+{
+    PeerSocket h = join();
+    PeerSocket p = listenAndPartner();
+    link().Exit1Click();
+    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_TRUE(h.sawClose());
+    EXPECT_TRUE(p.sawClose());
+}
+
+// A partner that stops in the middle of a line holds the pump inside its
+// read; leaving must not wait for the rest, nor call it a link error.
+TEST_F(Teardown, ExitWhileAPartnerIsMidLine)
+{
+    PeerSocket h = join();
+    PeerSocket p = listenAndPartner();
+    p.send("5");
+    h.send("6");
+    std::this_thread::sleep_for(30ms);  // both pumps are inside their read by now
+    link().Exit1Click();
+    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_FALSE(link().serverActive());
+    ui.runUntil([&] { return ui.pending() == 0; });
+    for (const std::string& call : window.calls)
+        EXPECT_EQ(call.rfind("message:", 0), std::string::npos) << call;
+}
+
+TEST_F(Teardown, ShutdownWhileAPartnerFloods)
+{
+    PeerSocket p = listenAndPartner();
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        const std::string burst(3000, '\n');
+        try {
+            while (!stop)
+                p.send(burst);
+        } catch (const std::exception&) {
+            // our end went away
+        }
+    });
+    std::this_thread::sleep_for(30ms);
+    link().shutdown();
+    EXPECT_FALSE(link().serverActive());
+    stop = true;
+    flood.join();
+}
+
+}  // namespace
+}  // namespace vexmoor::link

@@ -1,0 +1,303 @@
+#include "ui/CellEdit.h"
+#include "ui/ChatForm.h"
+#include "ui/SoundPlayer.h"
+
+#include "link/Outbox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using vexmoor::link::Outbox;
+using vexmoor::ui::FormConfig;
+using vexmoor::ui::SoundPlayer;
+using vexmoor::ui::TChatForm;
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+
+// One copy of the program: its program-wide parts and its window, on
+// ephemeral ports, with host.txt in a directory of its own.
+struct Copy {
+    explicit Copy(quint16 connectPort = 1200)
+    {
+        FormConfig config;
+        config.link.listenPort = 0;
+        config.link.connectPort = connectPort;
+        config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
+        config.chatPort = 0;
+        window = std::make_unique<TChatForm>(outbox, sounds, config);
+        window->FormCreate();
+        window->show();
+    }
+
+    quint16 port() const { return window->gameLink().listenPort(); }
+    QString hostFile() const { return dir.path() + QStringLiteral("/host.txt"); }
+    QColor background(int n) const
+    {
+        return window->cell(n)->palette().color(QPalette::Disabled, QPalette::Base);
+    }
+
+    QTemporaryDir dir;
+    Outbox outbox;
+    SoundPlayer sounds;
+    std::unique_ptr<TChatForm> window;
+};
+
+QMessageBox* openMessageBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+void closeMessageBoxes()
+{
+    while (QMessageBox* box = openMessageBox())
+        box->close();
+}
+
+// Answers the next address dialog with `address` once it is open.
+void answerAddressDialog(const QString& address)
+{
+    QTimer::singleShot(0, [address] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("IP-adres"));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Server om naar te verbinden: "));
+        dialog->setTextValue(address);
+        dialog->accept();
+    });
+}
+
+void click(Copy& copy, int n)
+{
+    QTest::mouseClick(copy.window->cell(n), Qt::LeftButton);
+}
+
+}  // namespace
+
+class ChatFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsListeningWithTheInitialState();
+    void clickPutsExactlyTheMoveOnTheWire();
+    void partnerLineShowsTheOtherMarkAndAsksForAttention();
+    void twoWindowsPlayAWinThroughTheAddressDialog();
+    void aboutBoxDropsAHostedPartner();
+    void overlongLineShowsThe500Message();
+    void busyPortIsReportedAndNothingClaimsToListen();
+    void closingWhileJoinedEndsPromptly();
+
+    void cleanup() { closeMessageBoxes(); }
+};
+
+void ChatFormTest::startsListeningWithTheInitialState()
+{
+    Copy copy;
+    TChatForm& w = *copy.window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Vexmoor"));
+    QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), 434);
+    QCOMPARE(w.centralWidget()->width(), 393);
+    QCOMPARE(w.statusText(), QStringLiteral("Luisteren..."));
+    QVERIFY(w.action(QStringLiteral("FileListenItem"))->isChecked());
+    QVERIFY(w.action(QStringLiteral("X1"))->isChecked());
+    QVERIFY(!w.action(QStringLiteral("O1"))->isChecked());
+    QVERIFY(w.action(QStringLiteral("Clear1"))->isEnabled());
+    QVERIFY(!w.action(QStringLiteral("Mute1"))->isChecked());
+    QVERIFY(w.gameLink().serverActive());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w.counterText(i), QStringLiteral("0"));
+    QVERIFY(!w.memo()->isVisible());
+    QCOMPARE(w.cell(3)->geometry(), QRect(262, 39, 121, 118));
+}
+
+void ChatFormTest::clickPutsExactlyTheMoveOnTheWire()
+{
+    Copy copy;
+    QTcpSocket partner;
+    partner.connectToHost(QHostAddress::LocalHost, copy.port());
+    QVERIFY(partner.waitForConnected(5000));
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QVERIFY(!copy.window->action(QStringLiteral("FileListenItem"))->isChecked());
+
+    click(copy, 5);
+    QCOMPARE(copy.window->cell(5)->text(), QStringLiteral(" X"));
+    QVERIFY(!copy.window->cell(5)->isEnabled());
+    QByteArray got;
+    QTRY_VERIFY((got += partner.readAll()).size() >= 3);
+    QTest::qWait(50);
+    got += partner.readAll();
+    QCOMPARE(got, QByteArray("5\r\n"));
+
+    click(copy, 1);  // waiting for the partner: nothing happens
+    QCOMPARE(copy.window->cell(1)->text(), QString());
+}
+
+void ChatFormTest::partnerLineShowsTheOtherMarkAndAsksForAttention()
+{
+    Copy copy;
+    QSignalSpy sounds(&copy.sounds, &SoundPlayer::started);
+    QTcpSocket partner;
+    partner.connectToHost(QHostAddress::LocalHost, copy.port());
+    QVERIFY(partner.waitForConnected(5000));
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+
+    partner.write("3\r\n");
+    QTRY_COMPARE(copy.window->cell(3)->text(), QStringLiteral(" O"));
+    QVERIFY(!copy.window->cell(3)->isEnabled());
+    QTRY_VERIFY(!sounds.isEmpty());
+    QCOMPARE(sounds.last().at(0).toString(), QStringLiteral("message"));
+
+    copy.window->action(QStringLiteral("Mute1"))->trigger();
+    QVERIFY(copy.window->action(QStringLiteral("Mute1"))->isChecked());
+    sounds.clear();
+    partner.write("7\r\n");
+    QTRY_COMPARE(copy.window->cell(7)->text(), QStringLiteral(" O"));
+    QTest::qWait(20);
+    QVERIFY(sounds.isEmpty());
+}
+
+void ChatFormTest::twoWindowsPlayAWinThroughTheAddressDialog()
+{
+    Copy host;
+    Copy joiner(host.port());
+    joiner.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(joiner.window.get()));
+
+    answerAddressDialog(QStringLiteral("127.0.0.1"));
+    joiner.window->action(QStringLiteral("FileConnectItem"))->trigger();
+    QCOMPARE(joiner.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QTRY_COMPARE(host.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QFile hostTxt(joiner.hostFile());
+    QVERIFY(hostTxt.open(QIODevice::ReadOnly));
+    QCOMPARE(hostTxt.readAll(), QByteArray("127.0.0.1"));
+    QVERIFY(!joiner.window->gameLink().serverActive());
+
+    joiner.window->action(QStringLiteral("O1"))->trigger();
+    const int moves[] = {1, 4, 2, 5, 3};
+    for (int i = 0; i < 5; ++i) {
+        Copy& mover = i % 2 == 0 ? host : joiner;
+        Copy& other = i % 2 == 0 ? joiner : host;
+        click(mover, moves[i]);
+        QTRY_VERIFY(!other.window->cell(moves[i])->text().isEmpty());
+    }
+
+    for (int n : {1, 2, 3}) {
+        QCOMPARE(host.background(n), kGreen);
+        QTRY_COMPARE(joiner.background(n), kRed);
+    }
+    QCOMPARE(host.background(4), host.background(9));
+    QCOMPARE(host.window->counterText(0), QStringLiteral("1"));
+    QCOMPARE(joiner.window->counterText(1), QStringLiteral("1"));
+    QVERIFY(host.window->action(QStringLiteral("Clear1"))->isEnabled());
+    QVERIFY(!joiner.window->action(QStringLiteral("Clear1"))->isEnabled());
+    QVERIFY(host.window->action(QStringLiteral("O1"))->isChecked());
+    QVERIFY(joiner.window->action(QStringLiteral("X1"))->isChecked());
+
+    // The winner starts the next game: both boards clear.
+    host.window->action(QStringLiteral("Clear1"))->trigger();
+    QTRY_COMPARE(joiner.window->cell(1)->text(), QString());
+    QVERIFY(joiner.window->cell(1)->isEnabled());
+    QCOMPARE(host.window->cell(1)->text(), QString());
+}
+
+void ChatFormTest::aboutBoxDropsAHostedPartner()
+{
+    Copy copy;
+    copy.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QTcpSocket partner;
+    partner.connectToHost(QHostAddress::LocalHost, copy.port());
+    QVERIFY(partner.waitForConnected(5000));
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+
+    QTimer::singleShot(200, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    copy.window->About1Click();
+    QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QVERIFY(!copy.window->gameLink().serverActive());
+}
+
+void ChatFormTest::overlongLineShowsThe500Message()
+{
+    Copy copy;
+    QTcpSocket partner;
+    partner.connectToHost(QHostAddress::LocalHost, copy.port());
+    QVERIFY(partner.waitForConnected(5000));
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+
+    partner.write(QByteArray(20000, 'x'));
+    QTRY_VERIFY(openMessageBox());
+    QCOMPARE(openMessageBox()->text(), QStringLiteral("500 Max line length exceeded."));
+    QCOMPARE(openMessageBox()->windowTitle(), QCoreApplication::applicationName());
+    QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+}
+
+void ChatFormTest::busyPortIsReportedAndNothingClaimsToListen()
+{
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::Any, 0));
+
+    QTemporaryDir dir;
+    Outbox outbox;
+    SoundPlayer sounds;
+    FormConfig config;
+    config.link.listenPort = squatter.serverPort();
+    config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
+    config.chatPort = 0;
+    TChatForm window(outbox, sounds, config);
+    window.FormCreate();
+    window.show();
+
+    QTRY_VERIFY(openMessageBox());
+    const QString text = openMessageBox()->text();
+    QVERIFY2(text.contains(QString::number(squatter.serverPort())), qPrintable(text));
+    QVERIFY(!window.action(QStringLiteral("FileListenItem"))->isChecked());
+    QVERIFY(!window.statusText().contains(QStringLiteral("Luisteren...")));
+    QVERIFY(!window.gameLink().serverActive());
+}
+
+void ChatFormTest::closingWhileJoinedEndsPromptly()
+{
+    QTcpServer partner;  // never reads, never writes
+    QVERIFY(partner.listen(QHostAddress::LocalHost, 0));
+    Copy copy(partner.serverPort());
+    copy.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    answerAddressDialog(QStringLiteral("127.0.0.1"));
+    copy.window->FileConnectItemClick();
+    QVERIFY(copy.window->gameLink().receiveThreadRunning());
+    QVERIFY(partner.waitForNewConnection(5000));
+    QTcpSocket* peer = partner.nextPendingConnection();
+    peer->write("4");  // half a line: the receive thread waits for the rest
+
+    QElapsedTimer timer;
+    timer.start();
+    copy.window->close();
+    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(!copy.window->gameLink().receiveThreadRunning());
+    QVERIFY(!copy.window->gameLink().clientConnected());
+}
+
+QTEST_MAIN(ChatFormTest)
+#include "tst_chatform.moc"

@@ -1,0 +1,276 @@
+#include "ChatForm.h"
+
+#include "AboutBox.h"
+#include "CellEdit.h"
+#include "SoundPlayer.h"
+#include "chat/ChatLauncher.h"
+#include "chat/ChatLog.h"
+#include "chat/ServerSocket.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace vexmoor::ui {
+
+namespace {
+
+// The window asks for attention 60 times, 500 ms apart.
+constexpr int kFlashCount = 60;
+constexpr int kFlashIntervalMs = 500;
+
+QColor cellBackground(game::CellColour colour, const QPalette& palette)
+{
+    switch (colour) {
+    case game::CellColour::Green: return QColor(0, 128, 0);
+    case game::CellColour::Red: return QColor(255, 0, 0);
+    case game::CellColour::Window: break;
+    }
+    return palette.color(QPalette::Active, QPalette::Base);
+}
+
+}  // namespace
+
+TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig config,
+                     QWidget* parent)
+    : QMainWindow(parent),
+      outbox_(outbox),
+      sounds_(sounds),
+      match_(outbox, *this),
+      chatLog_(std::make_unique<chat::ChatLog>())
+{
+    setObjectName(QStringLiteral("ChatForm"));
+    setWindowTitle(QStringLiteral("Vexmoor"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    buildControls();
+    buildMenus();
+    adjustSize();
+    setFixedSize(size());
+    move(209, 110);
+
+    memoUpdate_ = new QTimer(this);
+    memoUpdate_->setSingleShot(true);
+    memoUpdate_->setInterval(100);
+    connect(memoUpdate_, &QTimer::timeout, this, [this] {
+        Memo2->setPlainText(chatLog_->text());
+    });
+
+    ServerSocket = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
+    link_ = std::make_unique<link::GameLink>(*this, *this, outbox_, config.link);
+    AboutBox = std::make_unique<TAboutBox>(this);
+
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TChatForm::onFocusWindowChanged);
+    refresh();
+}
+
+TChatForm::~TChatForm()
+{
+    // The network threads end before anything they could post to goes.
+    link_->shutdown();
+}
+
+void TChatForm::FormCreate()
+{
+    FileListenItemClick();
+    SpeedButton2->hide();
+    match_.resetFlags();
+    refresh();
+}
+
+// ---- the board and the game menu
+
+void TChatForm::EditClick(game::CellIndex n)
+{
+    match_.EditClick(n);
+    refresh();
+}
+
+void TChatForm::X1Click() { match_.X1Click(); }
+void TChatForm::O1Click() { match_.O1Click(); }
+void TChatForm::Clear1Click() { match_.Clear1Click(); }
+void TChatForm::Mute1Click() { sounds_.setMuted(!sounds_.muted()); }
+
+// ---- the link
+
+void TChatForm::FileListenItemClick() { link_->FileListenItemClick(); }
+void TChatForm::FileConnectItemClick() { SpeedButton2Click(); }
+void TChatForm::SpeedButton2Click() { link_->SpeedButton2Click(); refresh(); }
+void TChatForm::Disconnect1Click() { link_->Disconnect1Click(); }
+
+void TChatForm::Exit1Click()
+{
+    link_->Exit1Click();
+    close();
+}
+
+void TChatForm::FormDeactivate() { link_->FormDeactivate(); }
+
+void TChatForm::OpenChatten1Click() { chat::OpenChatten1Click(); }
+
+void TChatForm::About1Click()
+{
+    AboutBox = std::make_unique<TAboutBox>(this);
+    AboutBox->exec();
+    AboutBox.reset();
+}
+
+void TChatForm::closeEvent(QCloseEvent* event)
+{
+    closing_ = true;
+    link_->shutdown();
+    ServerSocket->setActive(false);
+    event->accept();
+}
+
+// A dialog or message box of this window taking the focus from it ends the
+// link; switching to another application (or another main window) does not.
+void TChatForm::onFocusWindowChanged(QWindow* now)
+{
+    QWindow* before = lastFocusWindow_;
+    lastFocusWindow_ = now;
+    if (closing_ || before != windowHandle() || now == nullptr || now == before)
+        return;
+    for (QWindow* owner = now->transientParent(); owner; owner = owner->transientParent()) {
+        if (owner == windowHandle()) {
+            FormDeactivate();
+            refresh();
+            return;
+        }
+    }
+}
+
+// ---- showing the state
+
+void TChatForm::refresh()
+{
+    for (game::CellIndex n = 1; n <= 9; ++n)
+        refreshCell(n);
+    const game::MatchState& s = match_.state();
+    counters_[0]->setText(QString::number(s.won));
+    counters_[1]->setText(QString::number(s.lost));
+    counters_[2]->setText(QString::number(s.drawn));
+    for (QLabel* label : counters_)
+        label->adjustSize();
+    X1->setChecked(s.symbol == game::Symbol::X);
+    O1->setChecked(s.symbol == game::Symbol::O);
+    Clear1->setEnabled(s.newGameEnabled);
+    FileListenItem->setChecked(listenChecked_);
+    Mute1->setChecked(sounds_.muted());
+}
+
+// A disabled cell keeps its mark and colour plainly visible: the disabled
+// palette group gets the same colours as the active one.
+void TChatForm::refreshCell(game::CellIndex n)
+{
+    const game::Cell& c = match_.board().cell(n);
+    CellEdit* edit = cells_[n - 1];
+    const QString text = QString::fromStdString(c.text);
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->setEnabled(c.enabled);
+
+    QPalette palette = edit->palette();
+    const QColor background = cellBackground(c.colour, QApplication::palette(edit));
+    const QColor foreground = QApplication::palette(edit).color(QPalette::Active, QPalette::Text);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, background);
+        palette.setColor(group, QPalette::Text, foreground);
+    }
+    if (palette != edit->palette())
+        edit->setPalette(palette);
+}
+
+QString TChatForm::statusText() const { return statusPanel_->text(); }
+
+QAction* TChatForm::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
+
+QString TChatForm::counterText(int which) const { return counters_.at(which)->text(); }
+
+// ---- game::Feedback
+
+void TChatForm::playLinkSound(const std::string& name) { sounds_.playLinkSound(QString::fromStdString(name)); }
+void TChatForm::playResultSound(const std::string& name) { sounds_.playResultSound(QString::fromStdString(name)); }
+
+void TChatForm::flashWindow()
+{
+    QApplication::alert(this, kFlashCount * kFlashIntervalMs);
+}
+
+// ---- link::LinkWindow
+
+void TChatForm::setStatus(const std::string& text) { statusPanel_->setText(QString::fromStdString(text)); }
+void TChatForm::setListenChecked(bool checked) { listenChecked_ = checked; refresh(); }
+void TChatForm::systemBeep() { QApplication::beep(); }
+void TChatForm::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
+void TChatForm::newGame() { match_.Clear1Click(); refresh(); }
+void TChatForm::applyLine(const std::string& text) { match_.ClientSocket1Read(text); refresh(); }
+
+std::optional<std::string> TChatForm::askAddress(const std::string& last)
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("AddressDialog"));
+    dialog.setWindowTitle(QStringLiteral("IP-adres"));
+    dialog.setLabelText(QStringLiteral("Server om naar te verbinden: "));
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    dialog.setTextValue(QString::fromStdString(last));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(255);
+        edit->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+void TChatForm::setSideChatActive(bool active) { ServerSocket->setActive(active); }
+
+// ---- link::UiQueue: queued calls keep the order they were posted in, and
+// the poster never waits.
+
+void TChatForm::post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)] {
+            work();
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- chat::ChatEvents
+
+void TChatForm::setStatus(const QString& text) { statusPanel_->setText(text); }
+void TChatForm::showError(const QString& text) { showMessageBox(text); }
+
+void TChatForm::chatLogChanged()
+{
+    // The log is hidden: rewriting it once per burst is plenty.
+    if (!memoUpdate_->isActive())
+        memoUpdate_->start();
+}
+
+// Message boxes never block the caller: the link's threads and the event
+// loop go on while the box is open.
+void TChatForm::showMessageBox(const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
+}  // namespace vexmoor::ui

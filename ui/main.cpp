@@ -1,0 +1,23 @@
+#include "ChatForm.h"
+#include "SoundPlayer.h"
+
+#include "link/Outbox.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // Program-wide: the sounds held in memory and the one-slot outbox.
+    vexmoor::ui::SoundPlayer sounds;
+    vexmoor::link::Outbox outbox;
+
+    // The title of the taskbar entry and the caption of every message box.
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vexmoor.png")));
+
+    vexmoor::ui::TChatForm ChatForm(outbox, sounds);
+    ChatForm.FormCreate();
+    ChatForm.show();
+    return app.exec();
+}
