@@ -7,7 +7,9 @@ packages=(
   g++ make cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
+  xvfb xdotool x11-apps python3
+  appstream desktop-file-utils dpkg-dev
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "ui/AboutBox.h"
+#include "ui/Fonts.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -10,15 +11,6 @@
 namespace vexmoor::ui {
 
 namespace {
-
-// The dialog's font, or the nearest sans where the system lacks it.
-QFont dialogFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y)
 {
@@ -36,7 +28,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Over dit spel"));
-    setFont(dialogFont());
+    setFont(namedFont(QStringLiteral("MS Sans Serif"), 11));
     setFixedSize(298, 213);
 
     Panel1 = new QFrame(this);

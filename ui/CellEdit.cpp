@@ -1,16 +1,14 @@
 #include "CellEdit.h"
 
+#include "Fonts.h"
+
 #include <QMouseEvent>
 
 namespace vexmoor::ui {
 
 CellEdit::CellEdit(QWidget* parent) : QLineEdit(parent)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setPixelSize(107);
-    setFont(font);
+    setFont(namedFont(QStringLiteral("Tahoma"), 107));
     setFrame(true);
     setTextMargins(0, 0, 0, 0);
 }

@@ -2,6 +2,7 @@
 #include "ChatForm.h"
 
 #include "CellEdit.h"
+#include "Fonts.h"
 
 #include <QAction>
 #include <QFrame>
@@ -26,20 +27,11 @@ constexpr std::array<QPoint, 9> kCellPos{{
     {8, 288}, {135, 288}, {262, 288},
 }};
 
-QFont labelFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setPixelSize(21);
-    return font;
-}
-
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(labelFont());
+    label->setFont(namedFont(QStringLiteral("Tahoma"), 21));
     label->move(x, 6);
     label->adjustSize();
     return label;
@@ -49,11 +41,7 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x)
 
 void TChatForm::buildControls()
 {
-    QFont formFont;
-    formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
-                          QStringLiteral("Sans Serif")});
-    formFont.setPixelSize(10);
-    setFont(formFont);
+    setFont(namedFont(QStringLiteral("MS Sans Serif"), 10));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
