@@ -20,4 +20,14 @@ void CellEdit::mousePressEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The second press of a quick double click arrives here, not as a press: it
+// is a click all the same (the first one may have been ignored while the
+// player was waiting).
+void CellEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
 }  // namespace vexmoor::ui

@@ -134,6 +134,10 @@ void TChatForm::closeEvent(QCloseEvent* event)
 // link; switching to another application (or another main window) does not.
 void TChatForm::onFocusWindowChanged(QWindow* now)
 {
+    // An open menu is a popup window of its own; it takes nothing from the
+    // main window.
+    if (now && (now->flags() & Qt::WindowType_Mask) == Qt::Popup)
+        return;
     QWindow* before = lastFocusWindow_;
     lastFocusWindow_ = now;
     if (closing_ || before != windowHandle() || now == nullptr || now == before)

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QFile>
 #include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -103,6 +105,7 @@ private slots:
     void overlongLineShowsThe500Message();
     void busyPortIsReportedAndNothingClaimsToListen();
     void closingWhileJoinedEndsPromptly();
+    void menusAndQuickClicksKeepTheGameGoing();
 
     void cleanup() { closeMessageBoxes(); }
 };
@@ -297,6 +300,37 @@ void ChatFormTest::closingWhileJoinedEndsPromptly()
     QVERIFY(timer.elapsed() < 1000);
     QVERIFY(!copy.window->gameLink().receiveThreadRunning());
     QVERIFY(!copy.window->gameLink().clientConnected());
+}
+
+// Opening a menu is no dialog taking the focus: the link stays. The second
+// press of a quick double click on a cell is a click too.
+void ChatFormTest::menusAndQuickClicksKeepTheGameGoing()
+{
+    Copy copy;
+    copy.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QTcpSocket partner;
+    partner.connectToHost(QHostAddress::LocalHost, copy.port());
+    QVERIFY(partner.waitForConnected(5000));
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+
+    QMenu* game = copy.window->menuBar()->actions().at(1)->menu();
+    game->popup(copy.window->mapToGlobal(QPoint(40, 0)));
+    QTRY_VERIFY(game->isVisible());
+    QTest::qWait(50);
+    game->close();
+    QTest::qWait(50);
+    QVERIFY(copy.window->gameLink().serverActive());
+    QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
+
+    QWidget* cell = copy.window->cell(2);
+    const QPoint centre = cell->rect().center();
+    QMouseEvent second(QEvent::MouseButtonDblClick, centre, cell->mapToGlobal(centre),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &second);
+    QCOMPARE(copy.window->cell(2)->text(), QStringLiteral(" X"));
+    QByteArray got;
+    QTRY_COMPARE(got += partner.readAll(), QByteArray("2\r\n"));
 }
 
 QTEST_MAIN(ChatFormTest)
