@@ -72,40 +72,35 @@ bool MatchController::draw()
 
 void MatchController::Compare()
 {
-    state_.FLocalWon = board_.scanLines(CellColour::Green);
-    if (state_.FLocalWon || draw()) {
-        swapSymbol();
-        state_.GameOver = true;
-    }
-    if (state_.FLocalWon) {
-        ++state_.won;
-        feedback_.playResultSound("GameWon");
-    }
-    if (draw() && !state_.FRemoteWon && !state_.FLocalWon) {
-        ++state_.drawn;
-        feedback_.playResultSound("BeepDrw");
-    }
-    if (state_.FLocalWon)
-        state_.newGameEnabled = true;
+    evaluate(CellColour::Green, state_.FLocalWon, state_.won, "GameWon", true);
 }
 
 void MatchController::Compare2()
 {
-    state_.FRemoteWon = board_.scanLines(CellColour::Red);
-    if (state_.FRemoteWon || draw()) {
+    evaluate(CellColour::Red, state_.FRemoteWon, state_.lost, "BeepLst", false);
+}
+
+// The two evaluations take the same steps in the same order; they differ in
+// the colour of a line, the flag and counter it raises, its sound, and
+// whether it lets this side start the next game.
+void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
+                               const char* sound, bool newGameAfterLine)
+{
+    lineFound = board_.scanLines(colour);
+    if (lineFound || draw()) {
         swapSymbol();
         state_.GameOver = true;
     }
-    if (state_.FRemoteWon) {
-        ++state_.lost;
-        feedback_.playResultSound("BeepLst");
+    if (lineFound) {
+        ++counter;
+        feedback_.playResultSound(sound);
     }
     if (draw() && !state_.FRemoteWon && !state_.FLocalWon) {
         ++state_.drawn;
         feedback_.playResultSound("BeepDrw");
     }
-    if (state_.FRemoteWon)
-        state_.newGameEnabled = false;
+    if (lineFound)
+        state_.newGameEnabled = newGameAfterLine;
 }
 
 void MatchController::Clear1Click()

@@ -36,6 +36,8 @@ private:
     std::string localMark() const;
     std::string partnerMark() const;
     void swapSymbol();
+    void evaluate(CellColour colour, bool& lineFound, int& counter, const char* sound,
+                  bool newGameAfterLine);
 
     MessagePoster& outbox_;
     Feedback& feedback_;

@@ -47,6 +47,12 @@ struct Copy {
     }
 
     quint16 port() const { return window->gameLink().listenPort(); }
+    // Focus changes count only from the active main window.
+    bool activate()
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
     QString hostFile() const { return dir.path() + QStringLiteral("/host.txt"); }
     QColor background(int n) const
     {
@@ -84,6 +90,15 @@ void answerAddressDialog(const QString& address)
         dialog->setTextValue(address);
         dialog->accept();
     });
+}
+
+// A plain socket playing the partner, connected to the copy's game server.
+bool connectPartner(Copy& copy, QTcpSocket& partner)
+{
+    partner.connectToHost(QHostAddress::LocalHost, copy.port());
+    return partner.waitForConnected(5000) && QTest::qWaitFor([&] {
+        return copy.window->statusText() == QStringLiteral("Verbonden met: 127.0.0.1");
+    }, 5000);
 }
 
 void click(Copy& copy, int n)
@@ -134,9 +149,7 @@ void ChatFormTest::clickPutsExactlyTheMoveOnTheWire()
 {
     Copy copy;
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, copy.port());
-    QVERIFY(partner.waitForConnected(5000));
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QVERIFY(connectPartner(copy, partner));
     QVERIFY(!copy.window->action(QStringLiteral("FileListenItem"))->isChecked());
 
     click(copy, 5);
@@ -157,9 +170,7 @@ void ChatFormTest::partnerLineShowsTheOtherMarkAndAsksForAttention()
     Copy copy;
     QSignalSpy sounds(&copy.sounds, &SoundPlayer::started);
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, copy.port());
-    QVERIFY(partner.waitForConnected(5000));
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QVERIFY(connectPartner(copy, partner));
 
     partner.write("3\r\n");
     QTRY_COMPARE(copy.window->cell(3)->text(), QStringLiteral(" O"));
@@ -180,8 +191,7 @@ void ChatFormTest::twoWindowsPlayAWinThroughTheAddressDialog()
 {
     Copy host;
     Copy joiner(host.port());
-    joiner.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(joiner.window.get()));
+    QVERIFY(joiner.activate());
 
     answerAddressDialog(QStringLiteral("127.0.0.1"));
     joiner.window->action(QStringLiteral("FileConnectItem"))->trigger();
@@ -223,12 +233,9 @@ void ChatFormTest::twoWindowsPlayAWinThroughTheAddressDialog()
 void ChatFormTest::aboutBoxDropsAHostedPartner()
 {
     Copy copy;
-    copy.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QVERIFY(copy.activate());
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, copy.port());
-    QVERIFY(partner.waitForConnected(5000));
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QVERIFY(connectPartner(copy, partner));
 
     QTimer::singleShot(200, [] {
         if (QWidget* box = QApplication::activeModalWidget())
@@ -244,9 +251,7 @@ void ChatFormTest::overlongLineShowsThe500Message()
 {
     Copy copy;
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, copy.port());
-    QVERIFY(partner.waitForConnected(5000));
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QVERIFY(connectPartner(copy, partner));
 
     partner.write(QByteArray(20000, 'x'));
     QTRY_VERIFY(openMessageBox());
@@ -285,8 +290,7 @@ void ChatFormTest::closingWhileJoinedEndsPromptly()
     QTcpServer partner;  // never reads, never writes
     QVERIFY(partner.listen(QHostAddress::LocalHost, 0));
     Copy copy(partner.serverPort());
-    copy.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QVERIFY(copy.activate());
     answerAddressDialog(QStringLiteral("127.0.0.1"));
     copy.window->FileConnectItemClick();
     QVERIFY(copy.window->gameLink().receiveThreadRunning());
@@ -307,12 +311,9 @@ void ChatFormTest::closingWhileJoinedEndsPromptly()
 void ChatFormTest::menusAndQuickClicksKeepTheGameGoing()
 {
     Copy copy;
-    copy.window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QVERIFY(copy.activate());
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, copy.port());
-    QVERIFY(partner.waitForConnected(5000));
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QVERIFY(connectPartner(copy, partner));
 
     QMenu* game = copy.window->menuBar()->actions().at(1)->menu();
     game->popup(copy.window->mapToGlobal(QPoint(40, 0)));
