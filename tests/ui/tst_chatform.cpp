@@ -2,6 +2,7 @@
 #include "ui/ChatForm.h"
 #include "ui/SoundPlayer.h"
 
+#include "chat/ServerSocket.h"
 #include "link/Outbox.h"
 
 #include <QAction>
@@ -121,6 +122,7 @@ private slots:
     void busyPortIsReportedAndNothingClaimsToListen();
     void closingWhileJoinedEndsPromptly();
     void menusAndQuickClicksKeepTheGameGoing();
+    void breakingTheLinkOpensTheSideChat();
 
     void cleanup() { closeMessageBoxes(); }
 };
@@ -332,6 +334,30 @@ void ChatFormTest::menusAndQuickClicksKeepTheGameGoing()
     QCOMPARE(copy.window->cell(2)->text(), QStringLiteral(" X"));
     QByteArray got;
     QTRY_COMPARE(got += partner.readAll(), QByteArray("2\r\n"));
+}
+
+void ChatFormTest::breakingTheLinkOpensTheSideChat()
+{
+    Copy copy;
+    QSignalSpy sounds(&copy.sounds, &SoundPlayer::started);
+    QVERIFY(!copy.window->serverSocket().isActive());
+    copy.window->action(QStringLiteral("Disconnect1"))->trigger();
+    QVERIFY(copy.window->serverSocket().isActive());
+    QVERIFY(!copy.window->gameLink().serverActive());
+    QCOMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+
+    QTcpSocket chatter;
+    chatter.connectToHost(QHostAddress::LocalHost, copy.window->serverSocket().serverPort());
+    QVERIFY(chatter.waitForConnected(5000));
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    chatter.write("hallo\r\ndaar");
+    QTRY_COMPARE(copy.window->memo()->toPlainText(), QStringLiteral("hallo\ndaar"));
+    QTRY_VERIFY(!sounds.isEmpty() && sounds.last().at(0).toString() == QStringLiteral("message"));
+    chatter.disconnectFromHost();
+    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+
+    copy.window->action(QStringLiteral("Exit1"))->trigger();
+    QVERIFY(!copy.window->serverSocket().isActive());
 }
 
 QTEST_MAIN(ChatFormTest)
