@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xdotool x11-apps python3
   appstream desktop-file-utils dpkg-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,301 @@
+// The side-chat listener flooded, and the whole process run out of
+// descriptors with clients on both the side-chat and the game port.
+
+#include "Fakes.h"
+#include "LinkTestSupport.h"
+#include "ProcessProbe.h"
+#include "chat/ServerSocket.h"
+#include "link/GameLink.h"
+#include "link/Outbox.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexmoor::chat::ChatLog;
+using vexmoor::chat::ServerSocket;
+using vexmoor::stress::timed;
+namespace lt = vexmoor::link::test;
+
+constexpr auto kLeaveLimit = 1000ms;
+
+// The side-chat listener on an ephemeral loopback port.
+struct ChatListener {
+    ChatListener()
+    {
+        server.setListenAddress(QHostAddress(QHostAddress::LocalHost));
+        server.setActive(true);
+    }
+    ChatLog log;
+    FakeChatEvents events;
+    FakeFeedback feedback;
+    ServerSocket server{0, log, events, feedback};
+};
+
+// Runs Qt's events (and `also`) until `done` holds or time runs out.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+               const std::function<void()>& also = [] {})
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        // Waits for events a few ms at a time, so this loop costs no CPU
+        // of its own.
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+        also();
+    }
+    return true;
+}
+
+// A blocking writer on its own thread: `total` bytes (or until the
+// listener drops it), then "END" and a close.
+class Flood {
+public:
+    Flood(quint16 port, long long total) : thread_([this, port, total] { run(port, total); }) {}
+    ~Flood() { thread_.join(); }
+    bool done() const { return done_; }
+    long long sent() const { return sent_; }
+
+private:
+    void run(quint16 port, long long total)
+    {
+        lt::PeerSocket peer = lt::PeerSocket::connectTo(port);
+        const std::string block(64 * 1024, 'f');
+        try {
+            while (sent_ < total) {
+                peer.send(block);
+                sent_ += static_cast<long long>(block.size());
+            }
+            peer.send("END");
+        } catch (const std::exception&) {
+            // the listener went away
+        }
+        peer.close();
+        done_ = true;
+    }
+
+    std::atomic<long long> sent_{0};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST(ChatFlood, HundredMegabytesKeepMemoryBounded)
+{
+    ChatListener chat;
+    const long rssBefore = vexmoor::stress::statusKb("VmRSS");
+    constexpr long long kTotal = 100LL * 1024 * 1024;
+    {
+        Flood flood(chat.server.serverPort(), kTotal);
+        ASSERT_TRUE(pumpUntil([&] { return flood.done() && chat.events.status() == "Luisteren..."; }, 150s));
+        EXPECT_EQ(flood.sent(), kTotal);
+    }
+    const long peak = vexmoor::stress::statusKb("VmHWM");
+    std::printf("flood: %lld MB sent; VmRSS %ld kB before, VmHWM %ld kB after (growth %ld kB); log %lld chars\n",
+                kTotal >> 20, rssBefore, peak, peak - rssBefore, static_cast<long long>(chat.log.size()));
+    EXPECT_LE(chat.log.size(), ChatLog::kMaxChars);
+    EXPECT_TRUE(chat.log.text().endsWith(QStringLiteral("fEND")));
+#ifndef __SANITIZE_ADDRESS__
+    // The log keeps 1 MiB of text (2 MiB as UTF-16, with its slack and the
+    // copies a trim makes); a generous bound, far below what was sent.
+    // AddressSanitizer holds freed blocks back on purpose, so its figure
+    // says nothing about ours.
+    EXPECT_LT(peak - rssBefore, 64L * 1024);
+#endif
+}
+
+TEST(ChatFlood, LeavingDuringAFloodEndsWithinASecond)
+{
+    ChatListener chat;
+    Flood flood(chat.server.serverPort(), 1LL << 40);
+    ASSERT_TRUE(pumpUntil([&] { return flood.sent() > (8 << 20); }, 30s));
+    EXPECT_LT(timed([&] { chat.server.setActive(false); }), kLeaveLimit);
+    EXPECT_TRUE(pumpUntil([&] { return flood.done(); }, kLeaveLimit));
+}
+
+// A child process holding many half-open connections: it connects without
+// waiting, then holds them until told to leave. Only async-signal-safe
+// calls after the fork.
+class Crowd {
+public:
+    Crowd(std::initializer_list<quint16> ports, int perPort)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            throw std::runtime_error("pipe");
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::vector<quint16> list(ports);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            // The crowd is not bound by a limit its parent set on itself.
+            rlimit all{};
+            ::getrlimit(RLIMIT_NOFILE, &all);
+            all.rlim_cur = all.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &all);
+            for (quint16 port : list) {
+                address.sin_port = htons(port);
+                for (int i = 0; i < perPort; ++i) {
+                    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                }
+            }
+            char c = 1;
+            ::write(fromChild[1], &c, 1);
+            ::read(toChild[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        leave_ = toChild[1];
+        char c;
+        ::read(fromChild[0], &c, 1);  // every connect has been started
+        ::close(fromChild[0]);
+    }
+    ~Crowd() { leave(); }
+    void leave()
+    {
+        if (pid_ <= 0)
+            return;
+        ::close(leave_);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int leave_ = -1;
+};
+
+// Lowers this process's descriptor limit for as long as it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t soft)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// One copy's two listeners, with the fakes behind them.
+struct BothPorts {
+    BothPorts()
+    {
+        window.match = &match;
+        link.FileListenItemClick();
+        // A first partner on each port while descriptors are plenty: the
+        // undefined-behaviour checker reads memory through a pipe the first
+        // time it meets a type, and with no descriptor left it would report
+        // a fault that is not there.
+        lt::PeerSocket chatter = lt::PeerSocket::connectTo(chat.server.serverPort());
+        lt::PeerSocket partner = lt::PeerSocket::connectTo(link.listenPort());
+        pump([&] { return window.saw("newGame") && chat.feedback.count("connect") == 1; });
+        chatter.close();
+        partner.close();
+        pump([&] { return window.saw("sound:disconnect") && chat.feedback.count("disconnect") == 1; });
+    }
+    void runEvents() { ui.runOne(0ms); }
+    bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
+    {
+        return pumpUntil(done, limit, [this] { runEvents(); });
+    }
+
+    ChatListener chat;
+    lt::FakeWindow window;
+    lt::TestQueue ui;
+    vexmoor::link::Outbox outbox;
+    vexmoor::game::MatchController match{outbox, window};
+    vexmoor::link::GameLink link{window, ui, outbox, {0, 0, "/nonexistent/host.txt"}};
+};
+
+constexpr rlim_t kLowLimit = 64;
+constexpr int kClientsPerPort = 100;  // more than the limit, on each port
+
+TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
+{
+    BothPorts copy;
+    copy.chat.server.setActive(true);
+    const quint16 chatPort = copy.chat.server.serverPort();
+    const quint16 gamePort = copy.link.listenPort();
+    ASSERT_LT(vexmoor::stress::openDescriptors(), static_cast<int>(kLowLimit) - 8);
+
+    {
+        DescriptorLimit limit(kLowLimit);
+        Crowd crowd({gamePort, chatPort}, kClientsPerPort);
+        // Until the table is full, then a second with nothing but refusals.
+        ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1; }));
+        const auto cpuBefore = vexmoor::stress::cpuTime();
+        {
+            // One second of the program's own event loop, as it runs.
+            QEventLoop loop;
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const auto cpu = vexmoor::stress::cpuTime() - cpuBefore;
+        std::printf("out of descriptors: %lld ms of CPU in one second\n", static_cast<long long>(cpu.count()));
+        EXPECT_LT(cpu, 300ms);  // waits, does not spin
+
+        crowd.leave();
+        ASSERT_TRUE(copy.pump([&] { return copy.window.count("sound:disconnect") == 2; }));
+        ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() < static_cast<int>(kLowLimit) / 2; }));
+    }
+
+    // A new partner on each port is taken again.
+    const int chatConnects = copy.chat.feedback.count("connect");
+    lt::PeerSocket chatter = lt::PeerSocket::connectTo(chatPort);
+    EXPECT_TRUE(copy.pump([&] { return copy.chat.feedback.count("connect") > chatConnects; }));
+    const int games = copy.window.count("newGame");
+    lt::PeerSocket partner = lt::PeerSocket::connectTo(gamePort);
+    EXPECT_TRUE(copy.pump([&] { return copy.window.count("newGame") > games; }));
+}
+
+TEST(OutOfDescriptors, LeavingEndsWithinASecond)
+{
+    BothPorts copy;
+    const quint16 chatPort = copy.chat.server.serverPort();
+    DescriptorLimit limit(kLowLimit);
+    Crowd crowd({copy.link.listenPort(), chatPort}, kClientsPerPort);
+    ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1; }));
+    EXPECT_LT(timed([&] {
+                  copy.chat.server.setActive(false);
+                  copy.link.shutdown();
+              }),
+              kLeaveLimit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,166 @@
+// The game link under load and against partners that misbehave, on real
+// loopback sockets: churn on the game port during a game, partners that
+// dribble, reset or never read, and leaving while each goes on.
+
+#include "LinkFixture.h"
+#include "ProcessProbe.h"
+
+#include <atomic>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace vexmoor::link::test {
+namespace {
+
+using stress::openDescriptors;
+using stress::threadCount;
+using stress::timed;
+
+using Calls = std::vector<std::string>;
+constexpr auto kLeaveLimit = 1000ms;
+
+// The received lines the window saw, in order.
+Calls lines(const FakeWindow& window)
+{
+    Calls out;
+    for (const std::string& call : window.calls)
+        if (call.rfind("line:", 0) == 0)
+            out.push_back(call);
+    return out;
+}
+
+struct LinkStress : LinkFixture {
+    PeerSocket listenAndPartner()
+    {
+        link().FileListenItemClick();
+        return partner();
+    }
+    // Our move on `mine` reaches the partner; its move on `theirs` reaches us.
+    void exchange(PeerSocket& p, int mine, int theirs)
+    {
+        match.EditClick(mine);
+        EXPECT_EQ(p.receive(3), std::to_string(mine) + "\r\n");
+        p.send(std::to_string(theirs) + "\r\n");
+        ASSERT_TRUE(runUntilSeen("line:" + std::to_string(theirs)));
+        EXPECT_FALSE(match.board().enabled(theirs));
+    }
+};
+
+// Closes with SO_LINGER 0, so the other end sees a reset, not an end.
+void reset(PeerSocket& p)
+{
+    Socket s = p.release();
+    const linger hard{1, 0};
+    ::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+}
+
+TEST_F(LinkStress, ChurnOnTheGamePortDuringAGameLeavesNothingBehind)
+{
+    PeerSocket p = listenAndPartner();
+    const int fds = openDescriptors();
+    const int threads = threadCount();
+    const int moves[3][2] = {{5, 1}, {4, 9}, {3, 6}};  // no line for either side
+
+    constexpr int kCycles = 2000;
+    for (int i = 0; i < kCycles; ++i) {
+        PeerSocket::connectTo(link().listenPort()).close();
+        if (i % 700 == 0)
+            exchange(p, moves[i / 700][0], moves[i / 700][1]);
+    }
+    // Every churned connection is accepted and closed by the server.
+    const bool settled = ui.runUntil([&] { return openDescriptors() == fds && threadCount() == threads; });
+    std::printf("churn: %d cycles, descriptors %d before, %d after; threads %d before, %d after\n", kCycles, fds,
+                openDescriptors(), threads, threadCount());
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(match.state().won + match.state().lost + match.state().drawn, 0);
+    EXPECT_FALSE(window.saw("sound:disconnect"));  // the game's partner stayed
+
+    p.close();
+    ASSERT_TRUE(runUntilSeen("sound:disconnect"));
+    PeerSocket next = partner();
+    EXPECT_EQ(window.count("newGame"), 2);
+}
+
+TEST_F(LinkStress, LinesSentOneByteAtATimeArriveWholeAndInOrder)
+{
+    PeerSocket p = listenAndPartner();
+    for (char c : std::string("1\r\n\r\n7x\r\n3\n")) {
+        p.send(std::string(1, c));
+        std::this_thread::sleep_for(3ms);
+    }
+    ASSERT_TRUE(runUntilSeen("line:3"));
+    EXPECT_EQ(lines(window), (Calls{"line:1", "line:", "line:7x", "line:3"}));
+    // Our moves still go out once the line is whole.
+    match.X1Click();
+    match.EditClick(5);
+    EXPECT_EQ(p.receive(3), "5\r\n");
+}
+
+TEST_F(LinkStress, ResetByTheHostedPartnerIsReportedAndTheNextIsAccepted)
+{
+    PeerSocket p = listenAndPartner();
+    exchange(p, 5, 1);
+    reset(p);
+    ASSERT_TRUE(runUntilSeen("sound:disconnect"));
+    EXPECT_TRUE(window.saw("message:500 Connection reset by peer"));
+    PeerSocket next = partner();
+    EXPECT_EQ(window.count("newGame"), 2);
+}
+
+TEST_F(LinkStress, ResetByTheJoinedHostEndsTheReceiveThreadSilently)
+{
+    PeerSocket h = join();
+    reset(h);
+    ASSERT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
+    EXPECT_FALSE(window.saw("beep"));
+    for (const std::string& call : window.calls)
+        EXPECT_EQ(call.rfind("message:", 0), std::string::npos) << call;
+}
+
+// The partner takes nothing while we keep posting: our writes fill its
+// window and the network thread blocks in its write. The UI side never
+// blocks, and leaving still ends at once.
+class NeverReads : public LinkStress, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NeverReads, PostsNeverBlockAndLeavingEndsWithinASecond)
+{
+    const bool joined = GetParam();
+    PeerSocket p = joined ? join() : listenAndPartner();
+    const int small = 1024;
+    Socket s = p.release();
+    ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    p = PeerSocket(std::move(s));
+
+    auto slowest = 0ms;
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until)
+        slowest = std::max(slowest, timed([&] { outbox.post("5"); }));
+    EXPECT_LT(slowest, 50ms);
+
+    const auto took = timed([&] { link().Exit1Click(); });
+    std::printf("never reads (%s): slowest post %lld ms, leaving took %lld ms\n", joined ? "joined" : "hosted",
+                static_cast<long long>(slowest.count()), static_cast<long long>(took.count()));
+    EXPECT_LT(took, kLeaveLimit);
+    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_FALSE(link().serverActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, NeverReads, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Joined" : "Hosted"; });
+
+// A partner stopped in the middle of a line on each side at once.
+TEST_F(LinkStress, LeavingWhileBothPartnersDribbleEndsWithinASecond)
+{
+    PeerSocket h = join();
+    PeerSocket p = listenAndPartner();
+    h.send("5");
+    p.send("6");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_LT(timed([&] { link().shutdown(); }), kLeaveLimit);
+    EXPECT_FALSE(link().receiveThreadRunning());
+}
+
+}  // namespace
+}  // namespace vexmoor::link::test
