@@ -85,6 +85,9 @@ void TChatForm::buildControls()
     Memo2 = new QPlainTextEdit(client);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);
+    QPalette memoPalette = Memo2->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    Memo2->setPalette(memoPalette);
     Memo2->setGeometry(400, 227, 338, 182);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->hide();

@@ -123,6 +123,7 @@ private slots:
     void closingWhileJoinedEndsPromptly();
     void menusAndQuickClicksKeepTheGameGoing();
     void breakingTheLinkOpensTheSideChat();
+    void addressDialogOffersTheRememberedAddress();
 
     void cleanup() { closeMessageBoxes(); }
 };
@@ -358,6 +359,37 @@ void ChatFormTest::breakingTheLinkOpensTheSideChat()
 
     copy.window->action(QStringLiteral("Exit1"))->trigger();
     QVERIFY(!copy.window->serverSocket().isActive());
+}
+
+// Only the first line of host.txt is offered, fully selected; Cancel leaves
+// the copy neither listening nor connected, the status as it was.
+void ChatFormTest::addressDialogOffersTheRememberedAddress()
+{
+    Copy copy;
+    QFile hostTxt(copy.hostFile());
+    QVERIFY(hostTxt.open(QIODevice::WriteOnly));
+    hostTxt.write("127.0.0.1\r\nsomething else");
+    hostTxt.close();
+
+    QString offered, selected;
+    int maxLength = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        offered = edit->text();
+        selected = edit->selectedText();
+        maxLength = edit->maxLength();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    copy.window->FileConnectItemClick();
+    QCOMPARE(offered, QStringLiteral("127.0.0.1"));
+    QCOMPARE(selected, offered);
+    QCOMPARE(maxLength, 255);
+    QCOMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QVERIFY(!copy.window->gameLink().serverActive());
+    QVERIFY(!copy.window->gameLink().clientConnected());
+    QVERIFY(!copy.window->action(QStringLiteral("FileListenItem"))->isChecked());
 }
 
 QTEST_MAIN(ChatFormTest)
