@@ -152,8 +152,10 @@ void TcpServer::acceptLoop()
 
 void TcpServer::serve(std::shared_ptr<Connection> connection)
 {
+    bool arrived = false;
     try {
         handler_.onConnect(*connection);
+        arrived = true;
         while (connection->connected())
             handler_.onExecute(*connection);
     } catch (const std::exception&) {
@@ -161,7 +163,10 @@ void TcpServer::serve(std::shared_ptr<Connection> connection)
         // ends only this connection.
     }
     connection->interrupt();
-    handler_.onDisconnect(*connection);
+    // A partner whose arrival failed (no descriptor left for its pump, say)
+    // never arrived, so it does not leave either.
+    if (arrived)
+        handler_.onDisconnect(*connection);
     std::lock_guard lock(partnerMutex_);
     partner_.reset();
 }

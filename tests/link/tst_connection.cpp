@@ -3,6 +3,7 @@
 #include "link/LineReader.h"
 #include "link/LinkError.h"
 #include "link/Outbox.h"
+#include "link/TcpServer.h"
 #include "link/Wakeup.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,33 @@ TEST_F(Wire, PostEndsTheWaitAtOnce)
     ASSERT_EQ(waited.wait_for(kDeadline), std::future_status::ready);
     EXPECT_LT(waited.get(), kDeadline / 2);
     outbox.detach(wakeup);
+}
+
+// A partner whose arrival fails (say no descriptor is left for its pump)
+// never arrived, so it must not be seen leaving either; the server closes it
+// and takes the next one.
+TEST(Server, PartnerWhoseArrivalFailsDoesNotLeave)
+{
+    struct FailingArrival : ConnectionHandler {
+        std::atomic<int> connects{0}, disconnects{0};
+        void onConnect(Connection&) override
+        {
+            ++connects;
+            throw LinkError("no descriptor left");
+        }
+        void onExecute(Connection&) override {}
+        void onDisconnect(Connection&) override { ++disconnects; }
+    } handler;
+    TcpServer server(0, handler);
+    ASSERT_FALSE(server.activate());
+
+    for (int i = 1; i <= 2; ++i) {
+        PeerSocket partner = PeerSocket::connectTo(server.port());
+        EXPECT_TRUE(partner.sawClose());
+        EXPECT_EQ(handler.connects, i);
+    }
+    server.deactivate();
+    EXPECT_EQ(handler.disconnects, 0);
 }
 
 }  // namespace

@@ -264,8 +264,12 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
         EXPECT_LT(cpu, 300ms);  // waits, does not spin
 
         crowd.leave();
-        ASSERT_TRUE(copy.pump([&] { return copy.window.count("sound:disconnect") == 2; }));
         ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() < static_cast<int>(kLowLimit) / 2; }));
+        // Every partner that leaves has arrived: no "disconnect" without its
+        // "connect", even for one whose arrival failed for want of descriptors.
+        ASSERT_TRUE(copy.pump([&] {
+            return copy.window.count("sound:disconnect") == copy.window.count("sound:connect");
+        }));
     }
 
     // A new partner on each port is taken again.
