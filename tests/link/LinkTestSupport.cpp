@@ -1,4 +1,6 @@
 #include "LinkTestSupport.h"
+#include "link/Connection.h"
+#include "link/LineReader.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -198,6 +200,21 @@ std::uint16_t closedPort()
 {
     PeerListener listener;
     return listener.port();  // closed again when it goes
+}
+
+std::vector<WireFault> wireFaults()
+{
+    return {
+        {"OverLongLine", std::string(kMaxLineLength + 1, '7') + "\r\n", false, kMaxLineLengthExceeded},
+        {"CloseMidLine", "5", true, kConnectionClosedGracefully},
+    };
+}
+
+void inflict(PeerSocket& peer, const WireFault& fault)
+{
+    peer.send(fault.bytes);
+    if (fault.halfClose)
+        peer.shutdownWrite();
 }
 
 }  // namespace vexmoor::link::test

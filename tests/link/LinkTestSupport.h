@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,5 +107,17 @@ private:
 std::pair<Socket, PeerSocket> loopbackPair();
 // A port on 127.0.0.1 where nothing listens.
 std::uint16_t closedPort();
+
+// A partner's line that breaks the link: the same faults on either side.
+struct WireFault {
+    const char* name;
+    std::string bytes;
+    bool halfClose;     // then the partner closes its sending side
+    const char* error;  // the text the read fails with
+};
+inline void PrintTo(const WireFault& fault, std::ostream* os) { *os << fault.name; }
+std::vector<WireFault> wireFaults();
+// Sends the fault's bytes and, where it says so, closes mid-line.
+void inflict(PeerSocket& peer, const WireFault& fault);
 
 }  // namespace vexmoor::link::test

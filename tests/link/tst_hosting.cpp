@@ -109,36 +109,23 @@ TEST_F(Hosting, PartnerLeavingBetweenLinesIsNoError)
     EXPECT_EQ(window.count("newGame"), 2);
 }
 
-struct ErrorCase {
-    const char* name;
-    std::string bytes;
-    bool halfClose;
-    const char* message;
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class HostingError : public Hosting, public ::testing::WithParamInterface<ErrorCase> {};
+class HostingError : public Hosting, public ::testing::WithParamInterface<WireFault> {};
 
 TEST_P(HostingError, IsReportedAndEndsTheConnection)
 {
-    const ErrorCase& c = GetParam();
     PeerSocket p = partner();
     const std::size_t before = window.calls.size();
-    p.send(c.bytes);
-    if (c.halfClose)
-        p.shutdownWrite();
+    inflict(p, GetParam());
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
-    EXPECT_EQ(window.since(before), (Calls{"status:500-Onbekende Interne Fout", std::string("message:") + c.message,
+    EXPECT_EQ(window.since(before), (Calls{"status:500-Onbekende Interne Fout",
+                                           std::string("message:500 ") + GetParam().error,
                                            "status:Luisteren...", "sound:disconnect"}));
     EXPECT_TRUE(p.sawClose());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostingError,
-    ::testing::Values(ErrorCase{"OverLongLine", std::string(kMaxLineLength + 1, '7') + "\r\n", false,
-                                "500 Max line length exceeded."},
-                      ErrorCase{"CloseMidLine", "5", true, "500 Connection Closed Gracefully."}),
+    ::testing::ValuesIn(wireFaults()),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostingErrorMessage, PutsTheTextOnOneLine)

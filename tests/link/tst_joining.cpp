@@ -88,24 +88,13 @@ TEST_F(Joining, HostLeavingEndsTheThreadWithOneBeepAndNoOtherEffect)
     EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
 }
 
-struct JoinErrorCase {
-    const char* name;
-    std::string bytes;
-    bool halfClose;
-};
-
-void PrintTo(const JoinErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class JoiningError : public Joining, public ::testing::WithParamInterface<JoinErrorCase> {};
+class JoiningError : public Joining, public ::testing::WithParamInterface<WireFault> {};
 
 TEST_P(JoiningError, EndsSilentlyAndClosesTheLink)
 {
-    const JoinErrorCase& c = GetParam();
     PeerSocket h = join();
     const std::size_t before = window.calls.size();
-    h.send(c.bytes);
-    if (c.halfClose)
-        h.shutdownWrite();
+    inflict(h, GetParam());
     // The host sees the link end instead of sending into a dead one.
     EXPECT_TRUE(h.sawClose());
     EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
@@ -115,9 +104,7 @@ TEST_P(JoiningError, EndsSilentlyAndClosesTheLink)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoiningError,
-                         ::testing::Values(JoinErrorCase{"OverLongLine", std::string(kMaxLineLength + 1, '7') + "\n",
-                                                         false},
-                                           JoinErrorCase{"CloseMidLine", "5", true}),
+                         ::testing::ValuesIn(wireFaults()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostFile, ReadsTheFirstLineAndWritesNoLineBreak)
