@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -19,7 +20,9 @@ using stress::threadCount;
 using stress::timed;
 
 using Calls = std::vector<std::string>;
-constexpr auto kLeaveLimit = 1000ms;
+// Leaving takes a few milliseconds. The bound only tells a hang from a slow
+// machine, so it is generous; how long things take belongs in bench/.
+constexpr auto kHangGuard = 10s;
 
 // The received lines the window saw, in order.
 Calls lines(const FakeWindow& window)
@@ -121,28 +124,47 @@ TEST_F(LinkStress, ResetByTheJoinedHostEndsTheReceiveThreadSilently)
 
 // The partner takes nothing while we keep posting: our writes fill its
 // window and the network thread blocks in its write. The UI side never
-// blocks, and leaving still ends at once.
+// waits for it, and leaving still ends the blocked thread.
 class NeverReads : public LinkStress, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(NeverReads, PostsNeverBlockAndLeavingEndsWithinASecond)
+TEST_P(NeverReads, PostsReturnWhileTheNetworkThreadIsBlockedInAWrite)
 {
     const bool joined = GetParam();
     PeerSocket p = joined ? join() : listenAndPartner();
     const int small = 1024;
     Socket s = p.release();
     ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    // The link's own end gets a small send buffer too, so it fills quickly.
+    const int ours = stress::facingSocket(s.fd());
+    ASSERT_GE(ours, 0);
+    ::setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     p = PeerSocket(std::move(s));
 
-    auto slowest = 0ms;
-    const auto until = std::chrono::steady_clock::now() + 1500ms;
-    while (std::chrono::steady_clock::now() < until)
-        slowest = std::max(slowest, timed([&] { outbox.post("5"); }));
-    EXPECT_LT(slowest, 50ms);
+    // Post until the network thread is stuck inside send() on our socket.
+    const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
+    bool blocked = false;
+    while (!blocked && std::chrono::steady_clock::now() < giveUp) {
+        outbox.post("5");
+        std::this_thread::yield();
+        blocked = stress::threadBlockedInSend(ours);
+    }
+    ASSERT_TRUE(blocked) << "the network thread never blocked in its write";
+
+    // Posting now must not wait for the blocked thread. Should it, leaving
+    // below unblocks it, so a fault fails the test instead of hanging it.
+    auto posting = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 1000; ++i)
+            outbox.post("5");
+    });
+    const bool returned = posting.wait_for(kHangGuard) == std::future_status::ready;
+    const bool stillBlocked = stress::threadBlockedInSend(ours);
 
     const auto took = timed([&] { link().Exit1Click(); });
-    std::printf("never reads (%s): slowest post %lld ms, leaving took %lld ms\n", joined ? "joined" : "hosted",
-                static_cast<long long>(slowest.count()), static_cast<long long>(took.count()));
-    EXPECT_LT(took, kLeaveLimit);
+    std::printf("never reads (%s): leaving took %lld ms\n", joined ? "joined" : "hosted",
+                static_cast<long long>(took.count()));
+    EXPECT_TRUE(returned) << "a post waited for the network thread";
+    EXPECT_TRUE(stillBlocked);
+    EXPECT_LT(took, kHangGuard);
     EXPECT_FALSE(link().receiveThreadRunning());
     EXPECT_FALSE(link().serverActive());
 }
@@ -151,14 +173,14 @@ INSTANTIATE_TEST_SUITE_P(Sides, NeverReads, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Joined" : "Hosted"; });
 
 // A partner stopped in the middle of a line on each side at once.
-TEST_F(LinkStress, LeavingWhileBothPartnersDribbleEndsWithinASecond)
+TEST_F(LinkStress, LeavingWhileBothPartnersDribbleEnds)
 {
     PeerSocket h = join();
     PeerSocket p = listenAndPartner();
     h.send("5");
     p.send("6");
     std::this_thread::sleep_for(50ms);
-    EXPECT_LT(timed([&] { link().shutdown(); }), kLeaveLimit);
+    EXPECT_LT(timed([&] { link().shutdown(); }), kHangGuard);
     EXPECT_FALSE(link().receiveThreadRunning());
 }
 
