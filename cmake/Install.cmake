@@ -1,17 +1,60 @@
-# Installing like a desktop program: the program, its menu entry, its icon
-# in the hicolor theme and its AppStream metainfo; and a .deb through CPack.
+# Installing like a desktop program: the program, its manual page, its menu
+# entry, its icon in the hicolor theme, its AppStream metainfo and the
+# copyright and changelog; and a Debian package through CPack from the same
+# rules.
 #
-#   cmake --install build --prefix /usr/local
-#   cd build && cpack          # builds vexmoor_<version>_<arch>.deb
+#   cmake --install build --prefix /usr/local   # program in /usr/local/games
+#   cd build && cpack                           # vexmoor_<version>_<arch>.deb
 include(GNUInstallDirs)
 
 set(VEXMOOR_APP_ID org.vexmoor.Vexmoor)
+set(VEXMOOR_MAINTAINER "Vexmoor Developers <developers@vexmoor.org>")
+# A game goes beside the other games, not into bin/: /usr/games in the
+# package, <prefix>/games otherwise.
+set(VEXMOOR_INSTALL_GAMESDIR games CACHE PATH
+  "Where the program is installed, relative to the prefix or absolute")
 set(vexmoor_packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(vexmoor_staged ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 
-install(TARGETS vexmoor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${vexmoor_packaging}/vexmoor.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${vexmoor_packaging}/${VEXMOOR_APP_ID}.metainfo.xml
+# The changelog's trailer wants the release date in the form of RFC 2822.
+execute_process(COMMAND date -u -R -d "${VEXMOOR_RELEASE_DATE} 12:00"
+  OUTPUT_VARIABLE VEXMOOR_RELEASE_DATE_RFC2822
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+foreach(file IN ITEMS ${VEXMOOR_APP_ID}.metainfo.xml vexmoor.6 copyright changelog)
+  configure_file(${vexmoor_packaging}/${file}.in ${vexmoor_staged}/${file} @ONLY)
+endforeach()
+
+# Debian wants the manual page and the changelog compressed, reproducibly
+# (no name or time stamp in the gzip header).
+set(vexmoor_compressed)
+foreach(file IN ITEMS vexmoor.6 changelog)
+  add_custom_command(OUTPUT ${vexmoor_staged}/${file}.gz
+    COMMAND gzip -9 -n -c ${vexmoor_staged}/${file} > ${vexmoor_staged}/${file}.gz
+    DEPENDS ${vexmoor_staged}/${file}
+    VERBATIM)
+  list(APPEND vexmoor_compressed ${vexmoor_staged}/${file}.gz)
+endforeach()
+add_custom_target(vexmoor_packaging_files ALL DEPENDS ${vexmoor_compressed})
+
+install(TARGETS vexmoor RUNTIME DESTINATION ${VEXMOOR_INSTALL_GAMESDIR})
+install(FILES ${vexmoor_staged}/vexmoor.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${vexmoor_staged}/copyright ${vexmoor_staged}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The menu entry starts the program by its full path, because the games
+# directory is not on every session's PATH. That path is only known when
+# installing (cpack installs to /usr whatever prefix the build was configured
+# with), so the entry is written then.
+set(vexmoor_desktop ${vexmoor_staged}/install/vexmoor.desktop)
+install(CODE "
+  set(VEXMOOR_PROGRAM \"${VEXMOOR_INSTALL_GAMESDIR}/vexmoor\")
+  cmake_path(ABSOLUTE_PATH VEXMOOR_PROGRAM BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${vexmoor_packaging}/vexmoor.desktop.in\" \"${vexmoor_desktop}\" @ONLY)
+")
+install(FILES ${vexmoor_desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${vexmoor_staged}/${VEXMOOR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/res/icons/vexmoor.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
@@ -19,27 +62,46 @@ install(FILES ${PROJECT_SOURCE_DIR}/res/icons/vexmoor_64.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
   RENAME vexmoor.png)
 
-# The menu entry and the metainfo are checked by the validators of the
-# desktop, when they are installed.
+# The menu entry (as the configured prefix would install it) and the metainfo
+# are checked by the validators of the desktop.
+set(VEXMOOR_PROGRAM ${VEXMOOR_INSTALL_GAMESDIR}/vexmoor)
+cmake_path(ABSOLUTE_PATH VEXMOOR_PROGRAM BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX})
+configure_file(${vexmoor_packaging}/vexmoor.desktop.in ${vexmoor_staged}/vexmoor.desktop @ONLY)
 add_test(NAME packaging_validate
   COMMAND bash ${vexmoor_packaging}/validate.sh
-    ${vexmoor_packaging}/vexmoor.desktop
-    ${vexmoor_packaging}/${VEXMOOR_APP_ID}.metainfo.xml)
+    ${vexmoor_staged}/vexmoor.desktop
+    ${vexmoor_staged}/${VEXMOOR_APP_ID}.metainfo.xml)
 set_tests_properties(packaging_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+
+# The package itself: built by cpack into a scratch directory, checked by
+# Debian's lintian, unpacked and its files checked where they landed.
+add_test(NAME packaging_deb
+  COMMAND bash ${vexmoor_packaging}/check_deb.sh
+    ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${PROJECT_VERSION})
+set_tests_properties(packaging_deb PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexmoor)
-set(CPACK_PACKAGE_VENDOR "Vexmoor developers")
-set(CPACK_PACKAGE_CONTACT "Vexmoor developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Noughts and crosses for two people on two computers")
+set(CPACK_PACKAGE_VENDOR "Vexmoor Developers")
+set(CPACK_PACKAGE_CONTACT "${VEXMOOR_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "noughts and crosses for two people on two computers")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY vexmoor)
+# The install rules run with this as their prefix (and the staging directory
+# as DESTDIR), so the menu entry names /usr/games/vexmoor.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vexmoor developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VEXMOOR_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-# Below the summary line of the package's description.
-set(CPACK_PACKAGE_DESCRIPTION "Two copies of the program play one game over a TCP \
-connection on port 1200. Each player clicks the cells of his own board; every move \
-travels to the partner, and both copies judge the board after every move.")
+# Below the summary line of the package's description; Debian wants its lines
+# shorter than 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "\
+Two copies of the program play one game of noughts and crosses over a TCP
+connection on port 1200. Each player clicks the cells of the board in his
+own window; every move travels to the partner, and both copies judge the
+board after every move. A completed line turns green for the side that made
+it and red for the other; counters keep the games won, lost and drawn, and
+short sounds mark moves, results and the partner's coming and going.
+
+The program's captions and messages are in Dutch.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

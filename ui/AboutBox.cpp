@@ -1,6 +1,8 @@
 #include "ui/AboutBox.h"
 #include "ui/Fonts.h"
 
+#include "ProgramVersion.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -46,7 +48,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     ProductName = label(Panel1, QStringLiteral("Vexmoor"), 88, 16);
     ProductName->setObjectName(QStringLiteral("ProductName"));
-    Version = label(Panel1, QStringLiteral("Versie 1.9.1.1"), 88, 35);
+    Version = label(Panel1, QStringLiteral("Versie ") + QString::fromLatin1(ProgramVersion), 88, 35);
     Version->setObjectName(QStringLiteral("Version"));
     label(Panel1, QStringLiteral("Vrije software voor twee spelers."), 8, 80);
     QLabel* credits = label(Panel1,

@@ -27,7 +27,7 @@ void TestAboutBox::showsNameVersionAndCaptions()
     QCOMPARE(box.objectName(), QStringLiteral("AboutBox"));
     QCOMPARE(box.windowTitle(), QStringLiteral("Over dit spel"));
     QCOMPARE(box.ProductName->text(), QStringLiteral("Vexmoor"));
-    QCOMPARE(box.Version->text(), QStringLiteral("Versie 1.9.1.1"));
+    QCOMPARE(box.Version->text(), QStringLiteral("Versie " VEXMOOR_PROJECT_VERSION));
     QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
     QVERIFY(box.OKButton->isDefault());
     QCOMPARE(box.font().pixelSize(), 11);
