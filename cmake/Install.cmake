@@ -74,11 +74,14 @@ add_test(NAME packaging_validate
 set_tests_properties(packaging_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 
 # The package itself: built by cpack into a scratch directory, checked by
-# Debian's lintian, unpacked and its files checked where they landed.
-add_test(NAME packaging_deb
-  COMMAND bash ${vexmoor_packaging}/check_deb.sh
-    ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${PROJECT_VERSION})
-set_tests_properties(packaging_deb PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+# Debian's lintian, unpacked and its files checked where they landed. A
+# sanitizer build is never packaged, so it does not run this.
+if(NOT VEXMOOR_SANITIZE)
+  add_test(NAME packaging_deb
+    COMMAND bash ${vexmoor_packaging}/check_deb.sh
+      ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${PROJECT_VERSION})
+  set_tests_properties(packaging_deb PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexmoor)
