@@ -231,8 +231,8 @@ int main()
     std::printf("link median / raw median: %.2f and %.2f (target within 2)\n", hostToJoiner.median / raw.median,
                 joinerToHost.median / raw.median);
 
-    joiner.link.shutdown();
-    host.link.shutdown();
+    joiner.link.close();
+    host.link.close();
     ::unlink(hostFile.c_str());
     return 0;
 }

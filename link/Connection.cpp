@@ -108,7 +108,7 @@ std::string Connection::readLine()
     }
 }
 
-bool Connection::connected() const
+bool Connection::moreToPump() const
 {
     return !interrupted_ && (!peerClosed_ || !input_.empty());
 }

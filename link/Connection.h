@@ -12,8 +12,8 @@ class Wakeup;
 inline constexpr const char* kConnectionClosedGracefully = "Connection Closed Gracefully.";
 
 // One connected TCP socket with its input buffer. Reading, writing and the
-// buffer belong to the one thread that pumps the connection; interrupt()
-// and open() may be called from any thread. Failures throw LinkError.
+// buffer belong to the one thread that pumps the connection; interrupt(),
+// openBothWays() and endedHere() may be called from any thread. Failures throw LinkError.
 class Connection {
 public:
     explicit Connection(Socket socket);
@@ -29,12 +29,14 @@ public:
     // Blocks until a whole line is buffered; only interrupt() ends it early.
     std::string readLine();
 
-    // Worth another pump iteration: not interrupted, and either the peer
+    // Worth another pump iteration: not ended here, and either the peer
     // has not closed or buffered input is left to read. Pumping thread only.
-    bool connected() const;
-    // Neither closed by the peer nor interrupted here.
-    bool open() const { return !peerClosed_ && !interrupted_; }
-    bool interrupted() const { return interrupted_; }
+    bool moreToPump() const;
+    // Neither closed by the peer nor ended here: a line written now can
+    // still arrive.
+    bool openBothWays() const { return !peerClosed_ && !interrupted_; }
+    // interrupt() has run: an error from now on is our own teardown's.
+    bool endedHere() const { return interrupted_; }
     // Shuts the socket down both ways: a blocked wait, read or write returns
     // at once and the peer sees the end. The descriptor stays open until the
     // owner destroys the connection.

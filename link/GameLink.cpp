@@ -1,38 +1,70 @@
 #include "link/GameLink.h"
-#include "link/GameLinkImpl.h"
+#include "link/HostSide.h"
+#include "link/JoinSide.h"
 
 namespace vexmoor::link {
 
-GameLink::Impl::Impl(LinkWindow& w, UiQueue& q, Outbox& o, LinkConfig c)
-    : window(w), ui(q), outbox(o), config(std::move(c)), clientPort(config.connectPort),
-      IdTCPServer1(config.listenPort, *this)
-{
-}
-
 GameLink::GameLink(LinkWindow& window, UiQueue& ui, Outbox& outbox, LinkConfig config)
-    : impl_(std::make_unique<Impl>(window, ui, outbox, std::move(config)))
+    : window_(window), outbox_(outbox),
+      join_(std::make_unique<JoinSide>(window, ui, outbox, config.connectPort, config.hostFile)),
+      host_(std::make_unique<HostSide>(window, ui, outbox, config.listenPort))
 {
 }
 
 GameLink::~GameLink()
 {
-    impl_->shutdown();
+    close();
 }
 
-void GameLink::FileListenItemClick() { impl_->FileListenItemClick(); }
-void GameLink::SpeedButton2Click() { impl_->SpeedButton2Click(); }
-void GameLink::Disconnect1Click() { impl_->Disconnect1Click(); }
-void GameLink::Exit1Click() { impl_->Exit1Click(); }
-void GameLink::FormDeactivate() { impl_->FormDeactivate(); }
-void GameLink::shutdown() { impl_->shutdown(); }
-
-bool GameLink::hosting() const { return impl_->FHosting; }
-bool GameLink::serverActive() const { return impl_->IdTCPServer1.active(); }
-bool GameLink::clientConnected() const { return impl_->Client.connected(); }
-bool GameLink::receiveThreadRunning() const
+void GameLink::FileListenItemClick()
 {
-    return impl_->receiveThread && impl_->receiveThread->running();
+    host_->FileListenItemClick();
 }
-std::uint16_t GameLink::listenPort() const { return impl_->IdTCPServer1.port(); }
+
+void GameLink::SpeedButton2Click()
+{
+    host_->yieldToJoining();
+    join_->join();
+}
+
+void GameLink::Disconnect1Click()
+{
+    window_.setSideChatActive(true);
+    window_.setStatus("Luisteren...");
+    if (!host_->hosting())
+        join_->disconnect();
+    host_->deactivate();
+    outbox_.discard();
+}
+
+void GameLink::Exit1Click()
+{
+    window_.setSideChatActive(false);
+    if (!host_->hosting())
+        join_->disconnect();
+    host_->deactivate();
+    if (join_->receiving())
+        join_->disconnect();
+    join_->close();
+}
+
+void GameLink::FormDeactivate()
+{
+    if (!host_->active())
+        join_->disconnect();
+    host_->deactivate();
+}
+
+void GameLink::close()
+{
+    join_->close();
+    host_->deactivate();
+}
+
+bool GameLink::hosting() const { return host_->hosting(); }
+bool GameLink::serverActive() const { return host_->active(); }
+bool GameLink::clientConnected() const { return join_->connected(); }
+bool GameLink::receiveThreadRunning() const { return join_->receiving(); }
+std::uint16_t GameLink::listenPort() const { return host_->port(); }
 
 }  // namespace vexmoor::link

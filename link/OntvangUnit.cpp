@@ -43,8 +43,10 @@ void TOntvangThread::Execute()
 {
     Connection& connection = *FClient.connection();
     try {
-        Pump pump(connection, outbox_, ui_, window_);
-        while (connection.connected()) {
+        Pump pump(connection, outbox_, [this](std::string line) {
+            TTCPMemoAddNotify::Queue(ui_, window_, std::move(line));
+        });
+        while (connection.moreToPump()) {
             pump.Wait();
             pump.Read();
             pump.Send();

@@ -1,10 +1,9 @@
 #include "link/Pump.h"
-#include "link/OntvangUnit.h"
 
 namespace vexmoor::link {
 
-Pump::Pump(Connection& connection, Outbox& outbox, UiQueue& ui, LinkWindow& window)
-    : connection_(connection), outbox_(outbox), ui_(ui), window_(window), posted_(std::make_shared<Wakeup>())
+Pump::Pump(Connection& connection, Outbox& outbox, Deliver deliver)
+    : connection_(connection), outbox_(outbox), deliver_(std::move(deliver)), posted_(std::make_shared<Wakeup>())
 {
     outbox_.attach(posted_);
 }
@@ -16,7 +15,7 @@ Pump::~Pump()
 
 void Pump::Send()
 {
-    if (!connection_.open())
+    if (!connection_.openBothWays())
         return;
     if (auto text = outbox_.take())
         connection_.writeLine(*text);
@@ -31,7 +30,7 @@ void Pump::Read()
 {
     if (connection_.inputBufferEmpty())
         return;
-    TTCPMemoAddNotify::Queue(ui_, window_, connection_.readLine());
+    deliver_(connection_.readLine());
 }
 
 }  // namespace vexmoor::link

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "link/Connection.h"
-#include "link/LinkWindow.h"
 #include "link/Outbox.h"
-#include "link/UiQueue.h"
 #include "link/Wakeup.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace vexmoor::link {
 
@@ -15,8 +15,10 @@ namespace vexmoor::link {
 class Pump {
 public:
     static constexpr int kWaitMs = 10;
+    // Where a received line goes; called on the pumping thread.
+    using Deliver = std::function<void(std::string)>;
 
-    Pump(Connection& connection, Outbox& outbox, UiQueue& ui, LinkWindow& window);
+    Pump(Connection& connection, Outbox& outbox, Deliver deliver);
     ~Pump();
     Pump(const Pump&) = delete;
     Pump& operator=(const Pump&) = delete;
@@ -26,14 +28,13 @@ public:
     void Send();
     // At most kWaitMs, ended early by input or by a post to the outbox.
     void Wait();
-    // One line, when input is buffered, handed to the UI thread.
+    // One line, when input is buffered, handed to `deliver`.
     void Read();
 
 private:
     Connection& connection_;
     Outbox& outbox_;
-    UiQueue& ui_;
-    LinkWindow& window_;
+    Deliver deliver_;
     std::shared_ptr<Wakeup> posted_;
 };
 

@@ -17,7 +17,7 @@ class TcpClient {
 public:
     // The system's reason on failure.
     std::optional<std::string> connect(const std::string& host, std::uint16_t port);
-    bool connected() const { return connection_ && connection_->open(); }
+    bool connected() const { return connection_ && connection_->openBothWays(); }
     // Wakes whoever pumps the connection; the descriptor stays until release().
     void disconnect();
     // Closes the descriptor. Only once nothing pumps the connection any more.

@@ -8,8 +8,8 @@
 
 namespace vexmoor::link {
 
-TcpServer::TcpServer(std::uint16_t port, ConnectionHandler& handler)
-    : port_(port), handler_(handler)
+TcpServer::TcpServer(std::uint16_t port, Serve serve)
+    : port_(port), serve_(std::move(serve))
 {
 }
 
@@ -133,7 +133,7 @@ void TcpServer::acceptLoop()
         bool busy;
         {
             std::lock_guard lock(partnerMutex_);
-            busy = partner_ && partner_->open();
+            busy = partner_ && partner_->openBothWays();
         }
         if (busy)
             continue;  // one partner at a time: closed with nothing written
@@ -146,27 +146,19 @@ void TcpServer::acceptLoop()
             std::lock_guard lock(partnerMutex_);
             partner_ = connection;
         }
-        partnerThread_ = std::thread([this, connection] { serve(connection); });
+        partnerThread_ = std::thread([this, connection] { runPartner(connection); });
     }
 }
 
-void TcpServer::serve(std::shared_ptr<Connection> connection)
+void TcpServer::runPartner(std::shared_ptr<Connection> connection)
 {
-    bool arrived = false;
     try {
-        handler_.onConnect(*connection);
-        arrived = true;
-        while (connection->connected())
-            handler_.onExecute(*connection);
+        serve_(*connection);
     } catch (const std::exception&) {
-        // Handlers report their own errors; whatever escapes them still
+        // The session reports its own errors; whatever escapes it still
         // ends only this connection.
     }
     connection->interrupt();
-    // A partner whose arrival failed (no descriptor left for its pump, say)
-    // never arrived, so it does not leave either.
-    if (arrived)
-        handler_.onDisconnect(*connection);
     std::lock_guard lock(partnerMutex_);
     partner_.reset();
 }

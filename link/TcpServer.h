@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,21 +15,15 @@
 
 namespace vexmoor::link {
 
-// What a server runs for its partner, on the partner's own thread.
-class ConnectionHandler {
-public:
-    virtual ~ConnectionHandler() = default;
-    virtual void onConnect(Connection& connection) = 0;
-    // Called again and again while connection.connected().
-    virtual void onExecute(Connection& connection) = 0;
-    virtual void onDisconnect(Connection& connection) = 0;
-};
-
 // A listening server with one partner at a time: a second connection is
 // accepted and closed at once with nothing written to it.
 class TcpServer {
 public:
-    TcpServer(std::uint16_t port, ConnectionHandler& handler);
+    // The whole life of one partner, run on the partner's own thread. When
+    // it returns (or throws) the server closes the connection.
+    using Serve = std::function<void(Connection&)>;
+
+    TcpServer(std::uint16_t port, Serve serve);
     ~TcpServer();
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
@@ -37,7 +32,7 @@ public:
     // when already active.
     std::optional<std::string> activate();
     // Stops listening, interrupts the partner and waits for its thread,
-    // whose onDisconnect has run by the time this returns.
+    // whose serve has returned by the time this returns.
     void deactivate();
     bool active() const { return active_; }
     std::uint16_t port() const { return boundPort_; }
@@ -45,10 +40,10 @@ public:
 private:
     std::optional<std::string> bindListener();
     void acceptLoop();
-    void serve(std::shared_ptr<Connection> connection);
+    void runPartner(std::shared_ptr<Connection> connection);
 
     const std::uint16_t port_;
-    ConnectionHandler& handler_;
+    const Serve serve_;
     Socket listener_;
     Wakeup stop_;
     std::thread acceptThread_;

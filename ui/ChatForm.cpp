@@ -71,11 +71,9 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     refresh();
 }
 
-TChatForm::~TChatForm()
-{
-    // The network threads end before anything they could post to goes.
-    link_->shutdown();
-}
+// The link goes first of the members (it is declared last), so its threads
+// have ended before anything they post to goes.
+TChatForm::~TChatForm() = default;
 
 void TChatForm::FormCreate()
 {
@@ -125,7 +123,8 @@ void TChatForm::About1Click()
 void TChatForm::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
-    link_->shutdown();
+    // The closed window lives on until the program ends; its link does not.
+    link_->close();
     ServerSocket->setActive(false);
     event->accept();
 }

@@ -65,7 +65,7 @@ TEST_F(Wire, CloseMidLineDropsThePartialLine)
         connection->waitForInput(10);
     EXPECT_EQ(readError(*connection), "Connection Closed Gracefully.");
     EXPECT_TRUE(connection->inputBufferEmpty());
-    EXPECT_FALSE(connection->connected());
+    EXPECT_FALSE(connection->moreToPump());
 }
 
 TEST_F(Wire, CloseBetweenLinesIsNoErrorAndBufferedLinesStillCount)
@@ -73,12 +73,12 @@ TEST_F(Wire, CloseBetweenLinesIsNoErrorAndBufferedLinesStillCount)
     peer->send("5\r\n");
     peer->close();
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (connection->open() && std::chrono::steady_clock::now() < deadline)
+    while (connection->openBothWays() && std::chrono::steady_clock::now() < deadline)
         connection->waitForInput(10);
-    EXPECT_FALSE(connection->open());
-    EXPECT_TRUE(connection->connected()) << "a buffered line is still to be read";
+    EXPECT_FALSE(connection->openBothWays());
+    EXPECT_TRUE(connection->moreToPump()) << "a buffered line is still to be read";
     EXPECT_EQ(connection->readLine(), "5");
-    EXPECT_FALSE(connection->connected());
+    EXPECT_FALSE(connection->moreToPump());
 }
 
 TEST_F(Wire, InterruptWakesABlockedReadAtOnce)
@@ -123,51 +123,45 @@ TEST(OutboxSlot, HoldsOnlyTheLatestMessageUntilTaken)
     EXPECT_EQ(outbox.take(), std::nullopt);
 }
 
-TEST_F(Wire, PostEndsTheWaitAtOnce)
+// The wait's own limit is far beyond the test's, so a wait that returns was
+// ended by the post.
+TEST_F(Wire, PostEndsTheWait)
 {
     Outbox outbox;
     auto wakeup = std::make_shared<Wakeup>();
     outbox.attach(wakeup);
+    constexpr int kHourMs = 3600 * 1000;
     std::promise<void> waiting;
     auto waited = std::async(std::launch::async, [&] {
         waiting.set_value();
-        const auto start = std::chrono::steady_clock::now();
-        connection->waitForInput(static_cast<int>(kDeadline.count()), wakeup.get());
-        return std::chrono::steady_clock::now() - start;
+        connection->waitForInput(kHourMs, wakeup.get());
     });
     waiting.get_future().wait();
-    std::this_thread::sleep_for(20ms);
     outbox.post("5");
-    ASSERT_EQ(waited.wait_for(kDeadline), std::future_status::ready);
-    EXPECT_LT(waited.get(), kDeadline / 2);
+    const bool ended = waited.wait_for(kDeadline) == std::future_status::ready;
+    if (!ended)
+        connection->interrupt();  // lets the wait go, so the test fails rather than hangs
+    EXPECT_TRUE(ended) << "the post did not end the wait";
     outbox.detach(wakeup);
 }
 
-// A partner whose arrival fails (say no descriptor is left for its pump)
-// never arrived, so it must not be seen leaving either; the server closes it
-// and takes the next one.
-TEST(Server, PartnerWhoseArrivalFailsDoesNotLeave)
+// A session that fails at once (as a partner's arrival does when no
+// descriptor is left for its pump) ends only that partner: the server closes
+// it and takes the next one.
+TEST(Server, FailingSessionClosesThePartnerAndTheNextIsTaken)
 {
-    struct FailingArrival : ConnectionHandler {
-        std::atomic<int> connects{0}, disconnects{0};
-        void onConnect(Connection&) override
-        {
-            ++connects;
-            throw LinkError("no descriptor left");
-        }
-        void onExecute(Connection&) override {}
-        void onDisconnect(Connection&) override { ++disconnects; }
-    } handler;
-    TcpServer server(0, handler);
+    std::atomic<int> arrivals{0};
+    TcpServer server(0, [&](Connection&) {
+        ++arrivals;
+        throw LinkError("no descriptor left");
+    });
     ASSERT_FALSE(server.activate());
 
     for (int i = 1; i <= 2; ++i) {
         PeerSocket partner = PeerSocket::connectTo(server.port());
         EXPECT_TRUE(partner.sawClose());
-        EXPECT_EQ(handler.connects, i);
+        EXPECT_EQ(arrivals, i);
     }
-    server.deactivate();
-    EXPECT_EQ(handler.disconnects, 0);
 }
 
 }  // namespace

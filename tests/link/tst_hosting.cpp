@@ -1,5 +1,5 @@
 #include "LinkFixture.h"
-#include "link/GameLinkImpl.h"
+#include "link/HostSide.h"
 #include "link/LineReader.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,9 @@ TEST_P(ConnectTime, PartnerGetsWhatThePendingSlotHolds)
     if (c.discardAfterwards)
         outbox.discard();
     PeerSocket p = partner();
-    EXPECT_EQ(p.receive(3, 300ms), c.firstBytes);
+    // Waiting for bytes that are due takes as long as it must; waiting for
+    // none needs only a moment.
+    EXPECT_EQ(p.receive(3, *c.firstBytes ? kDeadline : 300ms), c.firstBytes);
     EXPECT_EQ(p.receive(1, 50ms), "") << "one message only";
 }
 

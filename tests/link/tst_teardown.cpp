@@ -117,7 +117,7 @@ TEST_F(Teardown, ShutdownWhileAPartnerFloods)
         }
     });
     std::this_thread::sleep_for(30ms);
-    link().shutdown();
+    link().close();
     EXPECT_FALSE(link().serverActive());
     stop = true;
     flood.join();

@@ -180,7 +180,7 @@ TEST_F(LinkStress, LeavingWhileBothPartnersDribbleEnds)
     h.send("5");
     p.send("6");
     std::this_thread::sleep_for(50ms);
-    EXPECT_LT(timed([&] { link().shutdown(); }), kHangGuard);
+    EXPECT_LT(timed([&] { link().close(); }), kHangGuard);
     EXPECT_FALSE(link().receiveThreadRunning());
 }
 

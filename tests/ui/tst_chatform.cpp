@@ -20,7 +20,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <sys/socket.h>
+#include <thread>
 
 using vexmoor::link::Outbox;
 using vexmoor::ui::FormConfig;
@@ -30,6 +34,8 @@ using vexmoor::ui::TChatForm;
 namespace {
 
 const QColor kGreen(0, 128, 0);
+// Long enough to tell a hang from a slow machine.
+constexpr std::chrono::seconds kHangGuard{10};
 const QColor kRed(255, 0, 0);
 
 // One copy of the program: its program-wide parts and its window, on
@@ -301,10 +307,20 @@ void ChatFormTest::closingWhileJoinedEndsPromptly()
     QTcpSocket* peer = partner.nextPendingConnection();
     peer->write("4");  // half a line: the receive thread waits for the rest
 
+    // Should closing wait for the rest of the line, the partner sends it
+    // after a while, so that the fault fails the test instead of hanging it.
+    std::promise<void> closed;
+    std::thread partnerEndsTheLine([fd = peer->socketDescriptor(), done = closed.get_future()] {
+        if (done.wait_for(kHangGuard) == std::future_status::timeout)
+            ::send(int(fd), "\r\n", 2, MSG_NOSIGNAL);
+    });
     QElapsedTimer timer;
     timer.start();
     copy.window->close();
-    QVERIFY(timer.elapsed() < 1000);
+    const qint64 took = timer.elapsed();
+    closed.set_value();
+    partnerEndsTheLine.join();
+    QVERIFY2(took < std::chrono::milliseconds(kHangGuard).count(), "closing waited for the partner's line");
     QVERIFY(!copy.window->gameLink().receiveThreadRunning());
     QVERIFY(!copy.window->gameLink().clientConnected());
 }

@@ -1,0 +1,113 @@
+#include "link/HostSide.h"
+#include "link/Connection.h"
+#include "link/LinkError.h"
+#include "link/OntvangUnit.h"
+#include "link/Pump.h"
+
+#include <atomic>
+#include <memory>
+
+namespace vexmoor::link {
+
+std::string hostingErrorMessage(const std::string& error)
+{
+    std::string text = "500 ";
+    for (std::size_t i = 0; i < error.size(); ++i) {
+        if (error[i] == '\r' && i + 1 < error.size() && error[i + 1] == '\n') {
+            text += ' ';
+            ++i;
+        } else {
+            text += error[i];
+        }
+    }
+    return text;
+}
+
+HostSide::HostSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t port)
+    : window_(window), ui_(ui), outbox_(outbox), listenPort_(port),
+      IdTCPServer1(port, [this](Connection& connection) { serve(connection); })
+{
+}
+
+void HostSide::FileListenItemClick()
+{
+    window_.setStatus("Luisteren...");
+    if (auto error = IdTCPServer1.activate()) {
+        window_.setStatus("Luisteren mislukt");
+        window_.setListenChecked(false);
+        window_.showMessage("Kan niet luisteren op poort " + std::to_string(listenPort_) + ": " + *error);
+        return;
+    }
+    window_.setListenChecked(true);
+}
+
+void HostSide::yieldToJoining()
+{
+    FHosting = false;
+    IdTCPServer1.deactivate();
+    window_.setListenChecked(false);
+}
+
+void HostSide::serve(Connection& connection)
+{
+    // The pump and the flag belong to this partner's stay alone. The flag is
+    // shared with the connect effects queued to the UI thread, which may run
+    // after the partner has gone.
+    auto applied = std::make_shared<std::atomic<bool>>(false);
+    // A partner whose pump cannot be had (no descriptor left, say) never
+    // arrives, so it does not leave either: the throw ends its stay here.
+    Pump pump(connection, outbox_, [this](std::string line) {
+        TTCPMemoAddNotify::Queue(ui_, window_, std::move(line));
+    });
+    IdTCPServer1Connect(connection, applied);
+    try {
+        while (connection.moreToPump())
+            IdTCPServer1Execute(connection, pump, *applied);
+    } catch (const std::exception&) {
+        connection.interrupt();
+    }
+    IdTCPServer1Disconnect();
+}
+
+void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied)
+{
+    // Until the UI thread has run these effects (and with them the new
+    // game, which may post "C"), the pump sends nothing.
+    ui_.post([this, applied, address = connection.peerAddress()] {
+        window_.setListenChecked(false);
+        FHosting = true;
+        window_.setStatus("Verbonden met: " + address);
+        window_.playLinkSound("connect");
+        window_.newGame();
+        *applied = true;
+    });
+}
+
+void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool applied)
+{
+    try {
+        if (applied)
+            pump.Send();
+        pump.Wait();
+        pump.Read();
+    } catch (const LinkError& error) {
+        // An error caused by our own teardown is no fault of the link.
+        if (!connection.endedHere()) {
+            ui_.post([&w = window_, message = hostingErrorMessage(error.what())] {
+                w.setStatus("500-Onbekende Interne Fout");
+                w.showMessage(message);
+            });
+        }
+        connection.interrupt();
+    }
+}
+
+void HostSide::IdTCPServer1Disconnect()
+{
+    ui_.post([&w = window_] {
+        w.setStatus("Luisteren...");
+        w.playLinkSound("disconnect");
+    });
+}
+
+}  // namespace vexmoor::link

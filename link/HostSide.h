@@ -1,0 +1,59 @@
+#pragma once
+
+#include "link/LinkWindow.h"
+#include "link/Outbox.h"
+#include "link/TcpServer.h"
+#include "link/UiQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vexmoor::link {
+
+class Connection;
+class Pump;
+
+// "500 " and the error text on one line: each CR LF becomes one space.
+std::string hostingErrorMessage(const std::string& error);
+
+// The hosting side: the game server and the session with the partner it
+// accepted. The menu side runs on the UI thread; serve() runs on the
+// partner's own thread and reaches the window only through the UiQueue.
+class HostSide {
+public:
+    HostSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t port);
+    HostSide(const HostSide&) = delete;
+    HostSide& operator=(const HostSide&) = delete;
+
+    // Listen for a partner. When the port cannot be bound the window is
+    // told why and nothing claims to listen.
+    void FileListenItemClick();
+    // The user starts to join: no longer hosting, not listening, and a
+    // partner connected here is dropped.
+    void yieldToJoining();
+    // Stops listening and drops the partner; the partner's disconnect has
+    // run by the time this returns.
+    void deactivate() { IdTCPServer1.deactivate(); }
+
+    bool hosting() const { return FHosting; }  // UI thread
+    bool active() const { return IdTCPServer1.active(); }
+    std::uint16_t port() const { return IdTCPServer1.port(); }
+
+private:
+    // One partner's whole stay, on its connection's thread.
+    void serve(Connection& connection);
+    void IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied);
+    void IdTCPServer1Execute(Connection& connection, Pump& pump, bool applied);
+    void IdTCPServer1Disconnect();
+
+    LinkWindow& window_;
+    UiQueue& ui_;
+    Outbox& outbox_;
+    const std::uint16_t listenPort_;
+    bool FHosting = false;  // UI thread only
+    TcpServer IdTCPServer1;  // last: stopped before the members its partner's thread uses
+};
+
+}  // namespace vexmoor::link

@@ -1,0 +1,73 @@
+#include "link/JoinSide.h"
+#include "link/HostFile.h"
+
+namespace vexmoor::link {
+
+JoinSide::JoinSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t connectPort,
+                   std::string hostFile)
+    : window_(window), ui_(ui), outbox_(outbox), connectPort_(connectPort), hostFile_(std::move(hostFile)),
+      clientPort(connectPort)
+{
+}
+
+void JoinSide::join()
+{
+    outbox_.discard();
+    if (auto address = readHostFile(hostFile_))
+        HostAddress = *address;
+
+    const auto answer = window_.askAddress(HostAddress);
+    if (!answer)
+        return;
+    HostAddress = *answer;
+    if (!HostAddress.empty()) {
+        clientHost = HostAddress;
+        clientPort = connectPort_;
+    }
+    writeHostFile(hostFile_, HostAddress);
+
+    // In the window the dialog's focus change has ended an open link by
+    // now; end it here too, so the new connect starts from a closed client.
+    disconnect();
+    close();
+    if (auto error = Client.connect(clientHost, clientPort)) {
+        window_.showMessage(">>>kon niet verbinden: " + *error);
+        return;
+    }
+    ClientConnected();
+}
+
+void JoinSide::ClientConnected()
+{
+    window_.setStatus("Verbonden met: " + clientHost);
+    window_.playLinkSound("connect");
+    window_.setListenChecked(false);
+    outbox_.discard();
+    receiveThread = std::make_unique<TOntvangThread>(Client, outbox_, ui_, window_);
+}
+
+void JoinSide::ClientDisconnected()
+{
+    window_.setStatus("Luisteren...");
+    window_.playLinkSound("disconnect");
+}
+
+void JoinSide::disconnect()
+{
+    const bool wasOpen = Client.connected();
+    Client.disconnect();
+    if (wasOpen)
+        ClientDisconnected();
+}
+
+void JoinSide::close()
+{
+    Client.disconnect();
+    if (receiveThread) {
+        receiveThread->WaitFor();
+        receiveThread.reset();
+    }
+    Client.release();
+}
+
+}  // namespace vexmoor::link
