@@ -88,9 +88,8 @@ private:
 
 class QuietWindow : public vexmoor::link::LinkWindow {
 public:
-    void setStatus(const std::string& text) override { status = text; }
+    void setStatus(vexmoor::game::Status status, const std::string&) override { connected = status == vexmoor::game::Status::ConnectedTo; }
     void setListenChecked(bool) override {}
-    void playLinkSound(const std::string&) override {}
     void systemBeep() override {}
     void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void newGame() override {}
@@ -98,17 +97,25 @@ public:
     std::optional<std::string> askAddress(const std::string&) override { return "127.0.0.1"; }
     void setSideChatActive(bool) override {}
 
-    std::string status;
+    bool connected = false;
     std::atomic<int> lines{0};
+};
+
+class QuietFeedback : public vexmoor::game::Feedback {
+public:
+    void playLinkSound(vexmoor::game::LinkSound) override {}
+    void playResultSound(vexmoor::game::ResultSound) override {}
+    void flashWindow() override {}
 };
 
 struct Copy {
     QuietWindow window;
+    QuietFeedback feedback;
     StampingQueue ui;
     Outbox outbox;
     GameLink link;
     Copy(std::uint16_t connectPort, const std::string& hostFile)
-        : link(window, ui, outbox, LinkConfig{0, connectPort, hostFile})
+        : link(window, feedback, ui, outbox, LinkConfig{0, connectPort, hostFile})
     {
     }
 };
@@ -216,7 +223,7 @@ int main()
     Copy joiner(host.link.listenPort(), hostFile);
     joiner.link.SpeedButton2Click();
     // The host sends nothing before its connect effects have run.
-    while (host.window.status.rfind("Verbonden", 0) != 0) {
+    while (!host.window.connected) {
         host.ui.runAll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "game/Notices.h"
+
 #include <QString>
+
+#include <string>
 
 namespace vexmoor::chat {
 
@@ -9,7 +13,8 @@ namespace vexmoor::chat {
 class ChatEvents {
 public:
     virtual ~ChatEvents() = default;
-    virtual void setStatus(const QString& text) = 0;
+    // The status panel; `address` follows ConnectedTo.
+    virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
     virtual void showError(const QString& text) = 0;  // an error box; never waits for the user
     virtual void chatLogChanged() = 0;                 // the log (Memo2) has new content
 };

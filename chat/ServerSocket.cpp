@@ -73,12 +73,12 @@ void ServerSocket::ServerSocketClientConnect(QTcpSocket&)
 {
     log_.clear();
     events_.chatLogChanged();
-    feedback_.playLinkSound("connect");
+    feedback_.playLinkSound(game::LinkSound::Connect);
 }
 
 void ServerSocket::ServerSocketAccept(QTcpSocket& client)
 {
-    events_.setStatus(QStringLiteral("Verbonden met: ") + dottedAddress(client.peerAddress()));
+    events_.setStatus(game::Status::ConnectedTo, dottedAddress(client.peerAddress()).toStdString());
 }
 
 void ServerSocket::ServerSocketClientRead(QTcpSocket& client)
@@ -88,15 +88,15 @@ void ServerSocket::ServerSocketClientRead(QTcpSocket& client)
         return;
     log_.addChunk(bytes);
     events_.chatLogChanged();
-    feedback_.playLinkSound("message");
+    feedback_.playLinkSound(game::LinkSound::Message);
     feedback_.flashWindow();
 }
 
 void ServerSocket::ServerSocketClientDisconnect(QTcpSocket& client)
 {
     forget(client);
-    events_.setStatus(QStringLiteral("Luisteren..."));
-    feedback_.playLinkSound("disconnect");
+    events_.setStatus(game::Status::Listening);
+    feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
 void ServerSocket::onClientError(QTcpSocket& client, QAbstractSocket::SocketError error)

@@ -8,7 +8,7 @@
 
 #include "chat/ChatEvents.h"
 #include "chat/ChatLog.h"
-#include "game/Ports.h"
+#include "game/Feedback.h"
 
 class QTcpSocket;
 

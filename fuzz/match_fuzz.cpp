@@ -27,8 +27,8 @@ struct Side : MessagePoster, Feedback {
         FUZZ_CHECK(text == "C" || (text.size() == 1 && text[0] >= '1' && text[0] <= '9'));
         outgoing.push_back(text);
     }
-    void playLinkSound(const std::string&) override {}
-    void playResultSound(const std::string&) override {}
+    void playLinkSound(LinkSound) override {}
+    void playResultSound(ResultSound) override {}
     void flashWindow() override {}
 
     void check()

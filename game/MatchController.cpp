@@ -72,19 +72,19 @@ bool MatchController::draw()
 
 void MatchController::Compare()
 {
-    evaluate(CellColour::Green, state_.FLocalWon, state_.won, "GameWon", true);
+    evaluate(CellColour::Green, state_.FLocalWon, state_.won, ResultSound::GameWon, true);
 }
 
 void MatchController::Compare2()
 {
-    evaluate(CellColour::Red, state_.FRemoteWon, state_.lost, "BeepLst", false);
+    evaluate(CellColour::Red, state_.FRemoteWon, state_.lost, ResultSound::BeepLst, false);
 }
 
 // The two evaluations take the same steps in the same order; they differ in
 // the colour of a line, the flag and counter it raises, its sound, and
 // whether it lets this side start the next game.
 void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
-                               const char* sound, bool newGameAfterLine)
+                               ResultSound sound, bool newGameAfterLine)
 {
     lineFound = board_.scanLines(colour);
     if (lineFound || draw()) {
@@ -97,7 +97,7 @@ void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
     }
     if (draw() && !state_.FRemoteWon && !state_.FLocalWon) {
         ++state_.drawn;
-        feedback_.playResultSound("BeepDrw");
+        feedback_.playResultSound(ResultSound::BeepDrw);
     }
     if (lineFound)
         state_.newGameEnabled = newGameAfterLine;
@@ -136,7 +136,7 @@ void MatchController::ClientSocket1Read(const std::string& text)
     if (!board_.enabled(n))
         return;
     board_.place(n, partnerMark());
-    feedback_.playLinkSound("message");
+    feedback_.playLinkSound(LinkSound::Message);
     feedback_.flashWindow();
     state_.FWaiting = false;
     Compare2();

@@ -2,7 +2,8 @@
 
 #include "Board.h"
 #include "MatchState.h"
-#include "Ports.h"
+#include "Feedback.h"
+#include "MessagePoster.h"
 
 #include <string>
 
@@ -36,7 +37,7 @@ private:
     std::string localMark() const;
     std::string partnerMark() const;
     void swapSymbol();
-    void evaluate(CellColour colour, bool& lineFound, int& counter, const char* sound,
+    void evaluate(CellColour colour, bool& lineFound, int& counter, ResultSound sound,
                   bool newGameAfterLine);
 
     MessagePoster& outbox_;

@@ -4,10 +4,11 @@
 
 namespace vexmoor::link {
 
-GameLink::GameLink(LinkWindow& window, UiQueue& ui, Outbox& outbox, LinkConfig config)
+GameLink::GameLink(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
+                   LinkConfig config)
     : window_(window), outbox_(outbox),
-      join_(std::make_unique<JoinSide>(window, ui, outbox, config.connectPort, config.hostFile)),
-      host_(std::make_unique<HostSide>(window, ui, outbox, config.listenPort))
+      join_(std::make_unique<JoinSide>(window, feedback, ui, outbox, config.connectPort, config.hostFile)),
+      host_(std::make_unique<HostSide>(window, feedback, ui, outbox, config.listenPort))
 {
 }
 
@@ -30,7 +31,7 @@ void GameLink::SpeedButton2Click()
 void GameLink::Disconnect1Click()
 {
     window_.setSideChatActive(true);
-    window_.setStatus("Luisteren...");
+    window_.setStatus(game::Status::Listening);
     if (!host_->hosting())
         join_->disconnect();
     host_->deactivate();

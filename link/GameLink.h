@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/Feedback.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
 #include "link/UiQueue.h"
@@ -23,7 +24,7 @@ struct LinkConfig {
 // the menu handlers that use them. Called on the UI thread.
 class GameLink {
 public:
-    GameLink(LinkWindow& window, UiQueue& ui, Outbox& outbox, LinkConfig config = {});
+    GameLink(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox, LinkConfig config = {});
     // Ends both sides: the client's receive thread has ended before the
     // client goes, and the server's partner thread is joined.
     ~GameLink();

@@ -23,17 +23,18 @@ std::string hostingErrorMessage(const std::string& error)
     return text;
 }
 
-HostSide::HostSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t port)
-    : window_(window), ui_(ui), outbox_(outbox), listenPort_(port),
+HostSide::HostSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
+                   std::uint16_t port)
+    : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), listenPort_(port),
       IdTCPServer1(port, [this](Connection& connection) { serve(connection); })
 {
 }
 
 void HostSide::FileListenItemClick()
 {
-    window_.setStatus("Luisteren...");
+    window_.setStatus(game::Status::Listening);
     if (auto error = IdTCPServer1.activate()) {
-        window_.setStatus("Luisteren mislukt");
+        window_.setStatus(game::Status::ListenFailed);
         window_.setListenChecked(false);
         window_.showMessage("Kan niet luisteren op poort " + std::to_string(listenPort_) + ": " + *error);
         return;
@@ -76,8 +77,8 @@ void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr
     ui_.post([this, applied, address = connection.peerAddress()] {
         window_.setListenChecked(false);
         FHosting = true;
-        window_.setStatus("Verbonden met: " + address);
-        window_.playLinkSound("connect");
+        window_.setStatus(game::Status::ConnectedTo, address);
+        feedback_.playLinkSound(game::LinkSound::Connect);
         window_.newGame();
         *applied = true;
     });
@@ -94,7 +95,7 @@ void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool appl
         // An error caused by our own teardown is no fault of the link.
         if (!connection.endedHere()) {
             ui_.post([&w = window_, message = hostingErrorMessage(error.what())] {
-                w.setStatus("500-Onbekende Interne Fout");
+                w.setStatus(game::Status::InternalError);
                 w.showMessage(message);
             });
         }
@@ -104,9 +105,9 @@ void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool appl
 
 void HostSide::IdTCPServer1Disconnect()
 {
-    ui_.post([&w = window_] {
-        w.setStatus("Luisteren...");
-        w.playLinkSound("disconnect");
+    ui_.post([&w = window_, &f = feedback_] {
+        w.setStatus(game::Status::Listening);
+        f.playLinkSound(game::LinkSound::Disconnect);
     });
 }
 

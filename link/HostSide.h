@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/Feedback.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
 #include "link/TcpServer.h"
@@ -23,7 +24,7 @@ std::string hostingErrorMessage(const std::string& error);
 // partner's own thread and reaches the window only through the UiQueue.
 class HostSide {
 public:
-    HostSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t port);
+    HostSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox, std::uint16_t port);
     HostSide(const HostSide&) = delete;
     HostSide& operator=(const HostSide&) = delete;
 
@@ -49,6 +50,7 @@ private:
     void IdTCPServer1Disconnect();
 
     LinkWindow& window_;
+    game::Feedback& feedback_;
     UiQueue& ui_;
     Outbox& outbox_;
     const std::uint16_t listenPort_;

@@ -3,9 +3,9 @@
 
 namespace vexmoor::link {
 
-JoinSide::JoinSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t connectPort,
-                   std::string hostFile)
-    : window_(window), ui_(ui), outbox_(outbox), connectPort_(connectPort), hostFile_(std::move(hostFile)),
+JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
+                   std::uint16_t connectPort, std::string hostFile)
+    : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), connectPort_(connectPort), hostFile_(std::move(hostFile)),
       clientPort(connectPort)
 {
 }
@@ -39,8 +39,8 @@ void JoinSide::join()
 
 void JoinSide::ClientConnected()
 {
-    window_.setStatus("Verbonden met: " + clientHost);
-    window_.playLinkSound("connect");
+    window_.setStatus(game::Status::ConnectedTo, clientHost);
+    feedback_.playLinkSound(game::LinkSound::Connect);
     window_.setListenChecked(false);
     outbox_.discard();
     receiveThread = std::make_unique<TOntvangThread>(Client, outbox_, ui_, window_);
@@ -48,8 +48,8 @@ void JoinSide::ClientConnected()
 
 void JoinSide::ClientDisconnected()
 {
-    window_.setStatus("Luisteren...");
-    window_.playLinkSound("disconnect");
+    window_.setStatus(game::Status::Listening);
+    feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
 void JoinSide::disconnect()

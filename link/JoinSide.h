@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/Feedback.h"
 #include "link/LinkWindow.h"
 #include "link/OntvangUnit.h"
 #include "link/Outbox.h"
@@ -17,7 +18,8 @@ namespace vexmoor::link {
 // ended. Every call is made on the UI thread.
 class JoinSide {
 public:
-    JoinSide(LinkWindow& window, UiQueue& ui, Outbox& outbox, std::uint16_t connectPort, std::string hostFile);
+    JoinSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox, std::uint16_t connectPort,
+             std::string hostFile);
     ~JoinSide() { close(); }
     JoinSide(const JoinSide&) = delete;
     JoinSide& operator=(const JoinSide&) = delete;
@@ -39,6 +41,7 @@ private:
     void ClientDisconnected();
 
     LinkWindow& window_;
+    game::Feedback& feedback_;
     UiQueue& ui_;
     Outbox& outbox_;
     const std::uint16_t connectPort_;

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "game/Notices.h"
+
 #include <optional>
 #include <string>
 
 namespace vexmoor::link {
 
-// What the game link asks of the window. Every call is made on the UI
-// thread: work raised on a network thread reaches it through the UiQueue.
+// What the game link asks of the window, besides the sounds (game::Feedback).
+// Every call is made on the UI thread: work raised on a network thread
+// reaches it through the UiQueue.
 class LinkWindow {
 public:
     virtual ~LinkWindow() = default;
 
-    virtual void setStatus(const std::string& text) = 0;       // status panel
+    // The status panel; `address` follows ConnectedTo.
+    virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
     virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
-    virtual void playLinkSound(const std::string& name) = 0;   // "connect", "disconnect"; muting is the window's
     virtual void systemBeep() = 0;
     virtual void showMessage(const std::string& text) = 0;     // a message box; never waits for the user
     virtual void newGame() = 0;                                // Clear1Click

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/Ports.h"
+#include "game/MessagePoster.h"
 
 #include <memory>
 #include <mutex>

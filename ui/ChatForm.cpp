@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "CellEdit.h"
 #include "SoundPlayer.h"
+#include "Texts.h"
 #include "chat/ChatLauncher.h"
 #include "chat/ChatLog.h"
 #include "chat/ServerSocket.h"
@@ -64,15 +65,13 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     });
 
     ServerSocket = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
-    link_ = std::make_unique<link::GameLink>(*this, *this, outbox_, config.link);
+    link_ = std::make_unique<link::GameLink>(*this, *this, *this, outbox_, config.link);
     AboutBox = std::make_unique<TAboutBox>(this);
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TChatForm::onFocusWindowChanged);
     refresh();
 }
 
-// The link goes first of the members (it is declared last), so its threads
-// have ended before anything they post to goes.
 TChatForm::~TChatForm() = default;
 
 void TChatForm::FormCreate()
@@ -202,17 +201,23 @@ QString TChatForm::counterText(int which) const { return counters_.at(which)->te
 
 // ---- game::Feedback
 
-void TChatForm::playLinkSound(const std::string& name) { sounds_.playLinkSound(QString::fromStdString(name)); }
-void TChatForm::playResultSound(const std::string& name) { sounds_.playResultSound(QString::fromStdString(name)); }
+void TChatForm::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(soundName(sound)); }
+void TChatForm::playResultSound(game::ResultSound sound) { sounds_.playResultSound(soundName(sound)); }
 
 void TChatForm::flashWindow()
 {
     QApplication::alert(this, kFlashCount * kFlashIntervalMs);
 }
 
+// ---- link::LinkWindow and chat::ChatEvents
+
+void TChatForm::setStatus(game::Status status, const std::string& address)
+{
+    statusPanel_->setText(ui::statusText(status, QString::fromStdString(address)));
+}
+
 // ---- link::LinkWindow
 
-void TChatForm::setStatus(const std::string& text) { statusPanel_->setText(QString::fromStdString(text)); }
 void TChatForm::setListenChecked(bool checked) { listenChecked_ = checked; refresh(); }
 void TChatForm::systemBeep() { QApplication::beep(); }
 void TChatForm::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
@@ -255,7 +260,6 @@ void TChatForm::post(std::function<void()> work)
 
 // ---- chat::ChatEvents
 
-void TChatForm::setStatus(const QString& text) { statusPanel_->setText(text); }
 void TChatForm::showError(const QString& text) { showMessageBox(text); }
 
 void TChatForm::chatLogChanged()

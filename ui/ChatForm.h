@@ -76,12 +76,14 @@ public:
     QPlainTextEdit* memo() const { return Memo2; }
 
     // game::Feedback
-    void playLinkSound(const std::string& name) override;
-    void playResultSound(const std::string& name) override;
+    void playLinkSound(game::LinkSound sound) override;
+    void playResultSound(game::ResultSound sound) override;
     void flashWindow() override;
 
+    // link::LinkWindow and chat::ChatEvents
+    void setStatus(game::Status status, const std::string& address) override;
+
     // link::LinkWindow
-    void setStatus(const std::string& text) override;
     void setListenChecked(bool checked) override;
     void systemBeep() override;
     void showMessage(const std::string& text) override;
@@ -94,7 +96,6 @@ public:
     void post(std::function<void()> work) override;
 
     // chat::ChatEvents
-    void setStatus(const QString& text) override;
     void showError(const QString& text) override;
     void chatLogChanged() override;
 
@@ -114,8 +115,10 @@ private:
     game::MatchController match_;
     std::unique_ptr<chat::ChatLog> chatLog_;
     std::unique_ptr<chat::ServerSocket> ServerSocket;
-    std::unique_ptr<link::GameLink> link_;
     std::unique_ptr<TAboutBox> AboutBox;
+    // Last, so it goes first: its threads have ended before anything they
+    // post to goes.
+    std::unique_ptr<link::GameLink> link_;
 
     std::array<CellEdit*, 9> cells_{};
     std::array<QLabel*, 3> counters_{};  // Label2, Label4, Label6

@@ -1,4 +1,5 @@
 #include "ui/SoundPlayer.h"
+#include "ui/Texts.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -78,8 +79,8 @@ SoundPlayer::SoundPlayer(std::unique_ptr<SoundOutput> output, const QString& sou
                          QObject* parent)
     : QObject(parent), output_(std::move(output)), soundDir_(soundDir)
 {
-    for (const char* name : {"message", "connect", "disconnect"})
-        linkSounds_.insert(name, loadSound(name));
+    for (game::LinkSound sound : kLinkSounds)
+        linkSounds_.insert(soundName(sound), loadSound(soundName(sound)));
 }
 
 SoundPlayer::~SoundPlayer() = default;

@@ -37,7 +37,7 @@ struct Listener {
     QHostAddress address;
     ChatLog log;
     FakeChatEvents events;
-    FakeFeedback feedback;
+    vexmoor::test::FeedbackRecorder feedback;
     ServerSocket server{0, log, events, feedback};
     bool active = false;
 };
@@ -66,7 +66,7 @@ private slots:
     {
         ChatLog log;
         FakeChatEvents events;
-        FakeFeedback feedback;
+        vexmoor::test::FeedbackRecorder feedback;
         ServerSocket server(0, log, events, feedback);
         QVERIFY(!server.isActive());
         QCOMPARE(server.serverPort(), quint16(0));
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(first.active);
         ChatLog log;
         FakeChatEvents events;
-        FakeFeedback feedback;
+        vexmoor::test::FeedbackRecorder feedback;
         ServerSocket second(first.server.serverPort(), log, events, feedback);
         second.setListenAddress(QHostAddress(QHostAddress::LocalHost));
         QVERIFY(!second.setActive(true));
@@ -101,20 +101,20 @@ private slots:
         l.log.addChunk("from an earlier client");
 
         auto client = l.connectClient();
-        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), "Verbonden met: " + address, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), "ConnectedTo " + address, kWaitMs);
         QCOMPARE(l.log.text(), QString());
-        QCOMPARE(l.feedback.linkSounds, Sounds{"connect"});
-        QCOMPARE(l.feedback.flashes, 0);
+        QCOMPARE(l.feedback.sounds(), Sounds{"connect"});
+        QCOMPARE(l.feedback.flashes(), 0);
 
         client->write("hallo");
         QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("hallo"), kWaitMs);
-        QCOMPARE(l.feedback.linkSounds, (Sounds{"connect", "message"}));
-        QCOMPARE(l.feedback.flashes, 1);
+        QCOMPARE(l.feedback.sounds(), (Sounds{"connect", "message"}));
+        QCOMPARE(l.feedback.flashes(), 1);
         QVERIFY(l.events.logChanges >= 2);
 
         client->disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Luisteren..."), kWaitMs);
-        QCOMPARE(l.feedback.linkSounds, (Sounds{"connect", "message", "disconnect"}));
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Listening"), kWaitMs);
+        QCOMPARE(l.feedback.sounds(), (Sounds{"connect", "message", "disconnect"}));
         QCOMPARE(l.log.text(), QString("hallo"));
         QVERIFY(l.events.errors.isEmpty());
     }
@@ -128,7 +128,7 @@ private slots:
         client->write("lo\r\nwereld");
         QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("Hel\nlo\nwereld"), kWaitMs);
         QCOMPARE(l.feedback.count("message"), 2);
-        QCOMPARE(l.feedback.flashes, 2);
+        QCOMPARE(l.feedback.flashes(), 2);
     }
 
     // Each connect empties the log; a leave says "Luisteren..." even while
@@ -143,12 +143,12 @@ private slots:
         auto second = l.connectClient();
         QTRY_COMPARE_WITH_TIMEOUT(l.feedback.count("connect"), 2, kWaitMs);
         QCOMPARE(l.log.text(), QString());
-        QCOMPARE(l.events.statuses, QStringList(2, "Verbonden met: 127.0.0.1"));
+        QCOMPARE(l.events.statuses, QStringList(2, "ConnectedTo 127.0.0.1"));
 
         first->write("twee");
         QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("twee"), kWaitMs);
         first->disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Luisteren..."), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Listening"), kWaitMs);
 
         second->write("drie");
         QTRY_COMPARE_WITH_TIMEOUT(l.log.text(), QString("twee\ndrie"), kWaitMs);
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(::setsockopt(int(client->socketDescriptor()), SOL_SOCKET, SO_LINGER,
                               &hard, sizeof hard), 0);
         client->abort();
-        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Luisteren..."), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(l.events.status(), QString("Listening"), kWaitMs);
         QCOMPARE(l.feedback.count("disconnect"), 1);
         QVERIFY(l.events.errors.isEmpty());
     }

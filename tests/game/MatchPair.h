@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/MatchController.h"
+#include "support/FeedbackRecorder.h"
 
 #include <deque>
 #include <string>
@@ -8,26 +9,22 @@
 
 namespace vexmoor::game::testing {
 
-// Records what a controller posts and asks for.
-struct Recorder : MessagePoster, Feedback {
+// Records what a controller posts.
+struct Poster : MessagePoster {
     std::deque<std::string> outgoing;
     std::vector<std::string> posted;
-    std::vector<std::string> sounds;
-    int flashes = 0;
 
     void post(const std::string& text) override
     {
         outgoing.push_back(text);
         posted.push_back(text);
     }
-    void playLinkSound(const std::string& name) override { sounds.push_back(name); }
-    void playResultSound(const std::string& name) override { sounds.push_back(name); }
-    void flashWindow() override { ++flashes; }
 };
 
 struct Side {
-    Recorder io;
-    MatchController match{io, io};
+    Poster io;
+    vexmoor::test::FeedbackRecorder feedback;
+    MatchController match{io, feedback};
 };
 
 // Two copies wired back to back: what one posts is read by the other.

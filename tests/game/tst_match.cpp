@@ -116,15 +116,15 @@ TEST(Match, SoundsAndFlashes)
     MatchPair pair;
     pair.play("bO a1 b4 a2 b5 a3");
     // b moved twice: a heard "message" twice and flashed twice, then won.
-    EXPECT_EQ(pair.a.io.sounds, (std::vector<std::string>{"message", "message", "GameWon"}));
-    EXPECT_EQ(pair.a.io.flashes, 2);
-    EXPECT_EQ(pair.b.io.sounds,
+    EXPECT_EQ(pair.a.feedback.sounds(), (std::vector<std::string>{"message", "message", "GameWon"}));
+    EXPECT_EQ(pair.a.feedback.flashes(), 2);
+    EXPECT_EQ(pair.b.feedback.sounds(),
               (std::vector<std::string>{"message", "message", "message", "BeepLst"}));
 
     MatchPair draw;
     draw.play("bO a1 b2 a3 b5 a4 b7 a8 b6 a9");
-    EXPECT_EQ(draw.a.io.sounds.back(), "BeepDrw");
-    EXPECT_EQ(draw.b.io.sounds.back(), "BeepDrw");
+    EXPECT_EQ(draw.a.feedback.sounds().back(), "BeepDrw");
+    EXPECT_EQ(draw.b.feedback.sounds().back(), "BeepDrw");
 }
 
 // A partner line for a taken cell must change nothing: evaluating the
@@ -138,8 +138,8 @@ TEST(Match, RepeatedLineForTakenCellChangesNothing)
         MatchController& loser = pair.b.match;
         const MatchState before = loser.state();
         const std::string colourBefore = colours(loser.board());
-        const std::size_t soundsBefore = pair.b.io.sounds.size();
-        const int flashesBefore = pair.b.io.flashes;
+        const std::size_t soundsBefore = pair.b.feedback.sounds().size();
+        const int flashesBefore = pair.b.feedback.flashes();
 
         for (int i = 0; i < 3; ++i) {
             loser.ClientSocket1Read("3");
@@ -152,8 +152,8 @@ TEST(Match, RepeatedLineForTakenCellChangesNothing)
         EXPECT_EQ(after.newGameEnabled, before.newGameEnabled);
         EXPECT_EQ(after.FRemoteWon, before.FRemoteWon);
         EXPECT_EQ(colours(loser.board()), colourBefore);
-        EXPECT_EQ(pair.b.io.sounds.size(), soundsBefore);
-        EXPECT_EQ(pair.b.io.flashes, flashesBefore);
+        EXPECT_EQ(pair.b.feedback.sounds().size(), soundsBefore);
+        EXPECT_EQ(pair.b.feedback.flashes(), flashesBefore);
     }
 }
 

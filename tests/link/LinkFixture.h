@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkTestSupport.h"
+#include "support/FeedbackRecorder.h"
 #include "game/MatchController.h"
 #include "link/GameLink.h"
 #include "link/Outbox.h"
@@ -23,7 +24,7 @@ struct LinkFixture : ::testing::Test {
     GameLink& link()
     {
         if (!link_)
-            link_ = std::make_unique<GameLink>(window, ui, outbox, LinkConfig{0, connectPort, hostFile});
+            link_ = std::make_unique<GameLink>(window, feedback, ui, outbox, LinkConfig{0, connectPort, hostFile});
         return *link_;
     }
     // Runs queued work until the window has seen `call`.
@@ -62,9 +63,10 @@ struct LinkFixture : ::testing::Test {
 
     PeerListener host;  // a plain host to join
     FakeWindow window;
+    vexmoor::test::FeedbackRecorder feedback{window.calls};
     TestQueue ui;
     Outbox outbox;
-    game::MatchController match{outbox, window};
+    game::MatchController match{outbox, feedback};
     std::uint16_t connectPort;
     const std::string hostFile = uniqueHostFile();
 

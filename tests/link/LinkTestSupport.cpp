@@ -11,6 +11,8 @@
 
 namespace vexmoor::link::test {
 
+using namespace std::chrono_literals;
+
 void TestQueue::post(std::function<void()> work)
 {
     {
@@ -56,6 +58,18 @@ std::size_t TestQueue::pending()
 {
     std::lock_guard lock(mutex_);
     return work_.size();
+}
+
+void FakeWindow::setStatus(game::Status status, const std::string& address)
+{
+    const char* name = "?";
+    switch (status) {
+    case game::Status::Listening: name = "Listening"; break;
+    case game::Status::ListenFailed: name = "ListenFailed"; break;
+    case game::Status::ConnectedTo: name = "ConnectedTo"; break;
+    case game::Status::InternalError: name = "InternalError"; break;
+    }
+    record("status:" + std::string(name) + (address.empty() ? "" : " " + address));
 }
 
 void FakeWindow::newGame()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/MatchController.h"
-#include "game/Ports.h"
 #include "link/LinkWindow.h"
 #include "link/Socket.h"
 #include "link/UiQueue.h"
@@ -20,9 +19,8 @@
 
 namespace vexmoor::link::test {
 
-using namespace std::chrono_literals;
 using Millis = std::chrono::milliseconds;
-inline constexpr Millis kDeadline = 5000ms;  // generous; tests wait on conditions
+inline constexpr Millis kDeadline{5000};  // generous; tests wait on conditions
 
 // A UiQueue that the test thread drains, so window calls happen there.
 class TestQueue : public UiQueue {
@@ -42,16 +40,15 @@ private:
     std::deque<std::function<void()>> work_;
 };
 
-// Records every call as one short text: "status:Luisteren...", "listen:1",
-// "sound:connect", "beep", "message:...", "newGame", "line:5", "chat:1",
-// "ask:<offered>". With a match attached, lines and new games reach it.
-class FakeWindow : public LinkWindow, public game::Feedback {
+// Records every call as one short text: "status:Listening",
+// "status:ConnectedTo 10.0.0.1", "listen:1", "beep", "message:...",
+// "newGame", "line:5", "chat:1", "ask:<offered>". With a match attached,
+// lines and new games reach it. A FeedbackRecorder on `calls` puts the
+// sounds and flashes in between.
+class FakeWindow : public LinkWindow {
 public:
-    void setStatus(const std::string& text) override { record("status:" + text); }
+    void setStatus(game::Status status, const std::string& address) override;
     void setListenChecked(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
-    void playLinkSound(const std::string& name) override { record("sound:" + name); }
-    void playResultSound(const std::string&) override {}
-    void flashWindow() override {}
     void systemBeep() override { record("beep"); }
     void showMessage(const std::string& text) override { record("message:" + text); }
     void newGame() override;

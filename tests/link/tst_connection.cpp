@@ -15,6 +15,7 @@ namespace vexmoor::link {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 
 // The error text of a read that must fail.
 std::string readError(Connection& connection)

@@ -8,6 +8,7 @@ namespace vexmoor::link {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 
 struct Hosting : LinkFixture {
@@ -16,10 +17,10 @@ struct Hosting : LinkFixture {
 
 TEST_F(Hosting, ListenTwiceOnlyRewritesStatusAndCheck)
 {
-    EXPECT_EQ(window.calls, (Calls{"status:Luisteren...", "listen:1"}));
+    EXPECT_EQ(window.calls, (Calls{"status:Listening", "listen:1"}));
     const std::uint16_t port = link().listenPort();
     link().FileListenItemClick();
-    EXPECT_EQ(window.since(2), (Calls{"status:Luisteren...", "listen:1"}));
+    EXPECT_EQ(window.since(2), (Calls{"status:Listening", "listen:1"}));
     EXPECT_TRUE(link().serverActive());
     EXPECT_EQ(link().listenPort(), port);
 }
@@ -29,7 +30,7 @@ TEST_F(Hosting, PartnerArrivingStartsANewGame)
     const std::size_t before = window.calls.size();
     PeerSocket p = partner();
     EXPECT_EQ(window.since(before),
-              (Calls{"listen:0", "status:Verbonden met: 127.0.0.1", "sound:connect", "newGame"}));
+              (Calls{"listen:0", "status:ConnectedTo 127.0.0.1", "sound:connect", "newGame"}));
     EXPECT_TRUE(link().hosting());
 }
 
@@ -74,10 +75,10 @@ TEST_F(Hosting, LinesFromOneSegmentAreAppliedInOrderOnePerItem)
     ASSERT_TRUE(ui.waitUntilPending(5));
     const std::size_t before = window.calls.size();
     ASSERT_TRUE(ui.runOne());
-    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message"}));
+    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message", "flash"}));
     ASSERT_TRUE(runUntilSeen("line:5 and more"));
-    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message", "line:", "line:", "line:a\rb",
-                                           "line:5 and more", "sound:message"}));
+    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message", "flash", "line:", "line:", "line:a\rb",
+                                           "line:5 and more", "sound:message", "flash"}));
     EXPECT_EQ(match.board().text(1), " O");
     EXPECT_EQ(match.board().text(5), " O");
 
@@ -104,7 +105,7 @@ TEST_F(Hosting, PartnerLeavingBetweenLinesIsNoError)
     const std::size_t before = window.calls.size();
     p.close();
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
-    EXPECT_EQ(window.since(before), (Calls{"status:Luisteren...", "sound:disconnect"}));
+    EXPECT_EQ(window.since(before), (Calls{"status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(link().hosting());
 
     PeerSocket next = partner();
@@ -119,9 +120,9 @@ TEST_P(HostingError, IsReportedAndEndsTheConnection)
     const std::size_t before = window.calls.size();
     inflict(p, GetParam());
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
-    EXPECT_EQ(window.since(before), (Calls{"status:500-Onbekende Interne Fout",
+    EXPECT_EQ(window.since(before), (Calls{"status:InternalError",
                                            std::string("message:500 ") + GetParam().error,
-                                           "status:Luisteren...", "sound:disconnect"}));
+                                           "status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(p.sawClose());
 }
 
@@ -140,12 +141,13 @@ TEST(HostingErrorMessage, PutsTheTextOnOneLine)
 TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
 {
     FakeWindow otherWindow;
+    vexmoor::test::FeedbackRecorder otherFeedback{otherWindow.calls};
     TestQueue otherUi;
     Outbox otherOutbox;
-    GameLink other(otherWindow, otherUi, otherOutbox, LinkConfig{link().listenPort(), 0, hostFile});
+    GameLink other(otherWindow, otherFeedback, otherUi, otherOutbox, LinkConfig{link().listenPort(), 0, hostFile});
     other.FileListenItemClick();
     EXPECT_FALSE(other.serverActive());
-    EXPECT_EQ(otherWindow.calls, (Calls{"status:Luisteren...", "status:Luisteren mislukt", "listen:0",
+    EXPECT_EQ(otherWindow.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
                                         "message:Kan niet luisteren op poort " + std::to_string(link().listenPort())
                                             + ": Address already in use"}));
 }

@@ -10,6 +10,7 @@ namespace vexmoor::link {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 
 std::string fileText(const std::string& path)
@@ -27,7 +28,7 @@ TEST_F(Joining, StopsListeningAsksConnectsAndPumps)
     const std::size_t before = window.calls.size();
     PeerSocket h = join();
 
-    EXPECT_EQ(window.since(before), (Calls{"listen:0", "ask:", "status:Verbonden met: 127.0.0.1", "sound:connect",
+    EXPECT_EQ(window.since(before), (Calls{"listen:0", "ask:", "status:ConnectedTo 127.0.0.1", "sound:connect",
                                            "listen:0"}));
     EXPECT_FALSE(link().serverActive());
     EXPECT_FALSE(link().hosting());
@@ -50,7 +51,7 @@ TEST_F(Joining, CancelOffersTheFirstLineOfHostFileAndLeavesNothingListening)
     link().FileListenItemClick();
     link().SpeedButton2Click();
     EXPECT_TRUE(window.saw("ask:partner.example"));
-    EXPECT_FALSE(window.saw("status:Verbonden met: partner.example"));
+    EXPECT_FALSE(window.saw("status:ConnectedTo partner.example"));
     EXPECT_FALSE(link().serverActive());
     EXPECT_FALSE(link().clientConnected());
     EXPECT_EQ(fileText(hostFile), "partner.example\r\nmore text");
@@ -65,7 +66,7 @@ TEST_F(Joining, EmptyAddressUsesTheLastHostAndEmptiesHostFile)
     window.answer = "";
     PeerSocket h = join();
     EXPECT_TRUE(window.saw("ask:127.0.0.1"));
-    EXPECT_TRUE(window.saw("status:Verbonden met: 127.0.0.1"));
+    EXPECT_TRUE(window.saw("status:ConnectedTo 127.0.0.1"));
     EXPECT_EQ(fileText(hostFile), "");
 }
 
@@ -128,14 +129,15 @@ TEST(TwoCopies, PlayAMoveEachWay)
 {
     struct Copy {
         FakeWindow window;
+        vexmoor::test::FeedbackRecorder feedback{window.calls};
         TestQueue ui;
         Outbox outbox;
-        game::MatchController match{outbox, window};
+        game::MatchController match{outbox, feedback};
         std::unique_ptr<GameLink> link;
         Copy(std::uint16_t connectPort, const std::string& file)
         {
             window.match = &match;
-            link = std::make_unique<GameLink>(window, ui, outbox, LinkConfig{0, connectPort, file});
+            link = std::make_unique<GameLink>(window, feedback, ui, outbox, LinkConfig{0, connectPort, file});
         }
     };
     const std::string file = ::testing::TempDir() + "host-two-" + std::to_string(::getpid()) + ".txt";

@@ -6,6 +6,7 @@ namespace vexmoor::link {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 
 // A copy that may host a partner and join a plain host at the same time.
@@ -23,7 +24,7 @@ TEST_F(Teardown, DisconnectOnAJoinerEndsTheClient)
     const std::size_t before = window.calls.size();
     link().Disconnect1Click();
     EXPECT_EQ(window.since(before),
-              (Calls{"chat:1", "status:Luisteren...", "status:Luisteren...", "sound:disconnect"}));
+              (Calls{"chat:1", "status:Listening", "status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(h.sawClose());
     EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
     EXPECT_FALSE(link().serverActive());
@@ -39,7 +40,7 @@ TEST_F(Teardown, DisconnectOnAHostWithTwoLinksDropsOnlyTheHostedOne)
     EXPECT_TRUE(p.sawClose());
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
     EXPECT_EQ(window.since(before),
-              (Calls{"chat:1", "status:Luisteren...", "status:Luisteren...", "sound:disconnect"}));
+              (Calls{"chat:1", "status:Listening", "status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(link().clientConnected());
     EXPECT_FALSE(link().serverActive());
     EXPECT_FALSE(h.sawClose(50ms));
@@ -59,7 +60,7 @@ TEST_F(Teardown, FormDeactivateOnAJoinerDisconnects)
     PeerSocket h = join();
     const std::size_t before = window.calls.size();
     link().FormDeactivate();
-    EXPECT_EQ(window.since(before), (Calls{"status:Luisteren...", "sound:disconnect"}));
+    EXPECT_EQ(window.since(before), (Calls{"status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(h.sawClose());
     // Nothing was open any more: a second one changes nothing.
     link().FormDeactivate();

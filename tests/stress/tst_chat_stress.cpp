@@ -47,7 +47,7 @@ struct ChatListener {
     }
     ChatLog log;
     FakeChatEvents events;
-    FakeFeedback feedback;
+    vexmoor::test::FeedbackRecorder feedback;
     ServerSocket server{0, log, events, feedback};
 };
 
@@ -108,7 +108,7 @@ TEST(ChatFlood, HundredMegabytesKeepMemoryBounded)
     constexpr long long kTotal = 100LL * 1024 * 1024;
     {
         Flood flood(chat.server.serverPort(), kTotal);
-        ASSERT_TRUE(pumpUntil([&] { return flood.done() && chat.events.status() == "Luisteren..."; }, 150s));
+        ASSERT_TRUE(pumpUntil([&] { return flood.done() && chat.events.status() == "Listening"; }, 150s));
         EXPECT_EQ(flood.sent(), kTotal);
     }
     const long peak = vexmoor::stress::statusKb("VmHWM");
@@ -232,10 +232,11 @@ struct BothPorts {
 
     ChatListener chat;
     lt::FakeWindow window;
+    vexmoor::test::FeedbackRecorder feedback{window.calls};
     lt::TestQueue ui;
     vexmoor::link::Outbox outbox;
-    vexmoor::game::MatchController match{outbox, window};
-    vexmoor::link::GameLink link{window, ui, outbox, {0, 0, "/nonexistent/host.txt"}};
+    vexmoor::game::MatchController match{outbox, feedback};
+    vexmoor::link::GameLink link{window, feedback, ui, outbox, {0, 0, "/nonexistent/host.txt"}};
 };
 
 constexpr rlim_t kLowLimit = 64;

@@ -15,6 +15,7 @@
 namespace vexmoor::link::test {
 namespace {
 
+using namespace std::chrono_literals;
 using stress::openDescriptors;
 using stress::threadCount;
 using stress::timed;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "game/Notices.h"
+
+namespace vexmoor::game {
+
+// Sounds and the window flash that the match, the link and the side chat
+// ask for. Muting is the implementation's business: callers always ask.
+class Feedback {
+public:
+    virtual ~Feedback() = default;
+    virtual void playLinkSound(LinkSound sound) = 0;
+    virtual void playResultSound(ResultSound sound) = 0;
+    virtual void flashWindow() = 0;
+};
+
+}  // namespace vexmoor::game

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "game/Notices.h"
+
+#include <QString>
+
+#include <array>
+
+// The words the user reads and the sounds he hears, for what the layers
+// below the window name. The one place to change a wording.
+namespace vexmoor::ui {
+
+// The status panel's text; `address` follows "Verbonden met: ".
+QString statusText(game::Status status, const QString& address = {});
+
+// The name a sound is stored under (its file, matched without regard to
+// case); the name SoundPlayer plays it by.
+QString soundName(game::LinkSound sound);
+QString soundName(game::ResultSound sound);
+
+// The sounds read into memory at start-up, in this order.
+inline constexpr std::array<game::LinkSound, 3> kLinkSounds{
+    game::LinkSound::Message, game::LinkSound::Connect, game::LinkSound::Disconnect};
+
+}  // namespace vexmoor::ui
