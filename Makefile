@@ -14,6 +14,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD)
 
+# The program alone: no test is built, so GoogleTest is not needed.
+run: CMAKE_FLAGS += -DVEXMOOR_TESTS=OFF
 run: build
 	./$(BUILD)/vexmoor
 

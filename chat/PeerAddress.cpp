@@ -1,12 +1,11 @@
 #include "chat/PeerAddress.h"
+#include "game/AddressText.h"
 
 namespace vexmoor::chat {
 
 QString dottedAddress(const QHostAddress& address)
 {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : address.toString();
+    return QString::fromStdString(game::dottedAddress(address.toString().toStdString()));
 }
 
 }  // namespace vexmoor::chat

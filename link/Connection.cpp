@@ -1,4 +1,5 @@
 #include "link/Connection.h"
+#include "game/AddressText.h"
 #include "link/LineReader.h"
 #include "link/LinkError.h"
 #include "link/Wakeup.h"
@@ -132,12 +133,8 @@ std::string Connection::peerAddress() const
         return text;
     }
     const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) {
-        ::inet_ntop(AF_INET, &v6->sin6_addr.s6_addr[12], text, sizeof text);
-        return text;
-    }
     ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    return text;
+    return game::dottedAddress(text);
 }
 
 }  // namespace vexmoor::link

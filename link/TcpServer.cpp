@@ -86,9 +86,19 @@ std::optional<std::string> TcpServer::activate()
 {
     if (active_)
         return std::nullopt;
+    if (!stop_) {
+        // Made here rather than with the server, so that a full descriptor
+        // table is a reason not to listen, told to the user, and not an
+        // error thrown out of the window's constructor.
+        try {
+            stop_ = std::make_unique<Wakeup>();
+        } catch (const LinkError& error) {
+            return error.what();
+        }
+    }
     if (auto error = bindListener())
         return error;
-    stop_.drain();
+    stop_->drain();
     active_ = true;
     acceptThread_ = std::thread([this] { acceptLoop(); });
     return std::nullopt;
@@ -97,7 +107,7 @@ std::optional<std::string> TcpServer::activate()
 void TcpServer::deactivate()
 {
     if (acceptThread_.joinable()) {
-        stop_.notify();
+        stop_->notify();
         acceptThread_.join();
     }
     listener_.close();
@@ -114,7 +124,7 @@ void TcpServer::deactivate()
 void TcpServer::acceptLoop()
 {
     for (;;) {
-        pollfd fds[2] = {{listener_.fd(), POLLIN, 0}, {stop_.fd(), POLLIN, 0}};
+        pollfd fds[2] = {{listener_.fd(), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;

@@ -28,8 +28,8 @@ public:
     TcpServer(const TcpServer&) = delete;
     TcpServer& operator=(const TcpServer&) = delete;
 
-    // Binds and starts accepting; the system's reason on failure. No change
-    // when already active.
+    // Binds and starts accepting; the system's reason on failure (no port,
+    // or no descriptor left). No change when already active.
     std::optional<std::string> activate();
     // Stops listening, interrupts the partner and waits for its thread,
     // whose serve has returned by the time this returns.
@@ -45,7 +45,7 @@ private:
     const std::uint16_t port_;
     const Serve serve_;
     Socket listener_;
-    Wakeup stop_;
+    std::unique_ptr<Wakeup> stop_;  // made by activate(), which reports its failure
     std::thread acceptThread_;
     std::atomic<bool> active_{false};
     std::atomic<std::uint16_t> boundPort_{0};

@@ -19,13 +19,13 @@ quiet_ctest() {
 }
 
 echo "== game and link under ThreadSanitizer =="
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DVEXMOOR_WITH_QT=OFF -DVEXMOOR_SANITIZE=thread >/dev/null
 cmake --build build-tsan
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" quiet_ctest build-tsan
 
 echo "== whole suite under AddressSanitizer and UndefinedBehaviorSanitizer =="
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DVEXMOOR_SANITIZE=address,undefined >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS="halt_on_error=1 detect_leaks=1" \
@@ -33,7 +33,7 @@ UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
   quiet_ctest build-asan
 
 echo "== fuzz targets, ${fuzz_seconds} s each =="
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVEXMOOR_WITH_QT=OFF -DVEXMOOR_FUZZ=ON \
   -DVEXMOOR_SANITIZE=address,undefined >/dev/null
 targets=(line_reader match)
@@ -56,6 +56,6 @@ for i in "${!targets[@]}"; do
 done
 
 echo "== whole suite =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"

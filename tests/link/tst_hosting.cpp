@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sys/resource.h>
+
 namespace vexmoor::link {
 namespace {
 
@@ -150,6 +153,39 @@ TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
     EXPECT_EQ(otherWindow.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
                                         "message:Kan niet luisteren op poort " + std::to_string(link().listenPort())
                                             + ": Address already in use"}));
+}
+
+// A full descriptor table at start-up: the link is still made, and the
+// window is told why it does not listen.
+TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
+{
+    struct NoDescriptors {
+        NoDescriptors()
+        {
+            ::getrlimit(RLIMIT_NOFILE, &saved);
+            rlimit none = saved;
+            none.rlim_cur = 0;
+            ::setrlimit(RLIMIT_NOFILE, &none);
+        }
+        ~NoDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+        rlimit saved{};
+    };
+    FakeWindow window;
+    vexmoor::test::FeedbackRecorder feedback{window.calls};
+    TestQueue ui;
+    Outbox outbox;
+    std::optional<GameLink> link;
+    {
+        NoDescriptors full;
+        link.emplace(window, feedback, ui, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"});
+        link->FileListenItemClick();
+    }
+    EXPECT_FALSE(link->serverActive());
+    EXPECT_EQ(window.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
+                                   "message:Kan niet luisteren op poort 0: Too many open files"}));
+    // Once descriptors are there again, listening works.
+    link->FileListenItemClick();
+    EXPECT_TRUE(link->serverActive());
 }
 
 }  // namespace
