@@ -80,6 +80,7 @@ public:
     std::string receive(std::size_t n, Millis limit = kDeadline);
     // The other end has closed (end of stream or reset) within `limit`.
     bool sawClose(Millis limit = kDeadline);
+    int fd() const { return socket_.fd(); }
     Socket release() { return std::move(socket_); }
     void close() { socket_.close(); }
     void shutdownWrite();  // a half close: we still read

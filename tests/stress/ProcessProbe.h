@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <utility>
 #include <sys/syscall.h>
+#include <sys/ioctl.h>
+#include <linux/sockios.h>
 
 namespace vexmoor::stress {
 
@@ -109,6 +111,17 @@ inline bool threadBlockedInSend(int fd)
             return true;
     }
     return false;
+}
+
+// Bytes written on the loopback connection from `sender` to `receiver` that
+// the receiver has not read: those still in the sender's queue and those
+// waiting in the receiver's. Unchanged only while no write goes on.
+inline long bytesOnTheWay(int sender, int receiver)
+{
+    int queued = 0, waiting = 0;
+    if (::ioctl(sender, SIOCOUTQ, &queued) != 0 || ::ioctl(receiver, FIONREAD, &waiting) != 0)
+        return -1;
+    return long{queued} + waiting;
 }
 
 // How long `work` took on the wall clock.

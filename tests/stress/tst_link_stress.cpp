@@ -141,30 +141,35 @@ TEST_P(NeverReads, PostsReturnWhileTheNetworkThreadIsBlockedInAWrite)
     ::setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
     p = PeerSocket(std::move(s));
 
-    // Post until the network thread is stuck inside send() on our socket.
+    // Posts while the network thread sits in one send() throughout. A send
+    // seen blocked may still go on while the partner's buffer takes what is
+    // on the way, so a round counts only when the thread is in send() before
+    // and after it and not one byte more went out in between; until then the
+    // round is tried again.
     const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
-    bool blocked = false;
-    while (!blocked && std::chrono::steady_clock::now() < giveUp) {
+    bool returned = true;
+    bool heldThroughout = false;
+    while (returned && !heldThroughout && std::chrono::steady_clock::now() < giveUp) {
         outbox.post("5");
         std::this_thread::yield();
-        blocked = stress::threadBlockedInSend(ours);
+        if (!stress::threadBlockedInSend(ours))
+            continue;
+        const long before = stress::bytesOnTheWay(ours, p.fd());
+        // Posting must not wait for the blocked thread. Should it, leaving
+        // below unblocks it, so a fault fails the test instead of hanging it.
+        auto posting = std::async(std::launch::async, [&] {
+            for (int i = 0; i < 1000; ++i)
+                outbox.post("5");
+        });
+        returned = posting.wait_for(kHangGuard) == std::future_status::ready;
+        heldThroughout = stress::threadBlockedInSend(ours) && stress::bytesOnTheWay(ours, p.fd()) == before;
     }
-    ASSERT_TRUE(blocked) << "the network thread never blocked in its write";
-
-    // Posting now must not wait for the blocked thread. Should it, leaving
-    // below unblocks it, so a fault fails the test instead of hanging it.
-    auto posting = std::async(std::launch::async, [&] {
-        for (int i = 0; i < 1000; ++i)
-            outbox.post("5");
-    });
-    const bool returned = posting.wait_for(kHangGuard) == std::future_status::ready;
-    const bool stillBlocked = stress::threadBlockedInSend(ours);
 
     const auto took = timed([&] { link().Exit1Click(); });
     std::printf("never reads (%s): leaving took %lld ms\n", joined ? "joined" : "hosted",
                 static_cast<long long>(took.count()));
     EXPECT_TRUE(returned) << "a post waited for the network thread";
-    EXPECT_TRUE(stillBlocked);
+    EXPECT_TRUE(heldThroughout) << "the network thread never stayed blocked in its write";
     EXPECT_LT(took, kHangGuard);
     EXPECT_FALSE(link().receiveThreadRunning());
     EXPECT_FALSE(link().serverActive());
