@@ -306,6 +306,8 @@ void ChatFormTest::closingWhileJoinedEndsPromptly()
     QVERIFY(partner.waitForNewConnection(5000));
     QTcpSocket* peer = partner.nextPendingConnection();
     peer->write("4");  // half a line: the receive thread waits for the rest
+    QVERIFY(peer->waitForBytesWritten(5000));
+    QTest::qWait(50);  // the receive thread is inside its read by now
 
     // Should closing wait for the rest of the line, the partner sends it
     // after a while, so that the fault fails the test instead of hanging it.
