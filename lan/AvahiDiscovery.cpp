@@ -1,0 +1,306 @@
+#include "lan/AvahiDiscovery.h"
+#include "lan/ServiceName.h"
+
+#include <QTimer>
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace vexmoor::lan {
+
+namespace {
+
+// How often to look for a system bus that was missing.
+constexpr int kRetryMs = 10000;
+// A name collision is settled by the daemon's next alternative; give up
+// on a name that keeps colliding after this many.
+constexpr int kMaxAlternatives = 50;
+
+// One line on stderr per program run, however often the daemon comes and goes.
+void reportOnce(const std::string& why)
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    std::fprintf(stderr, "vexmoor: Automatisch zoeken niet beschikbaar (%s)\n", why.c_str());
+}
+
+}  // namespace
+
+AvahiDiscovery::AvahiDiscovery()
+{
+    std::string why;
+    lib_ = AvahiLibrary::get(why);
+    if (!lib_) {
+        reportOnce(why);
+        return;
+    }
+    connectDaemon();
+}
+
+AvahiDiscovery::~AvahiDiscovery()
+{
+    listener_ = nullptr;
+    dropDaemon();
+}
+
+void AvahiDiscovery::connectDaemon()
+{
+    int error = 0;
+    // NO_FAIL: without a daemon the client waits for one and reports
+    // CONNECTING, instead of failing.
+    client_ = lib_->avahi_client_new(poll_.api(), AVAHI_CLIENT_NO_FAIL, &AvahiDiscovery::onClient, this,
+                                     &error);
+    if (!client_) {
+        // No system bus at all: look again now and then, quietly.
+        unavailable(lib_->avahi_strerror(error));
+        QTimer::singleShot(kRetryMs, &context_, [this] {
+            if (!client_)
+                connectDaemon();
+        });
+    }
+}
+
+// Frees everything that hangs on the client, children first.
+void AvahiDiscovery::dropDaemon()
+{
+    stopBrowser();
+    if (group_) {
+        lib_->avahi_entry_group_free(group_);
+        group_ = nullptr;
+    }
+    added_ = false;
+    if (client_) {
+        lib_->avahi_client_free(client_);
+        client_ = nullptr;
+    }
+    running_ = false;
+}
+
+void AvahiDiscovery::unavailable(const std::string& why)
+{
+    reportOnce(why);
+    if (running_) {
+        running_ = false;
+        if (listener_)
+            listener_->availabilityChanged(false);
+    }
+}
+
+void AvahiDiscovery::onClient(AvahiClient* client, AvahiClientState state, void* data)
+{
+    auto* self = static_cast<AvahiDiscovery*>(data);
+    switch (state) {
+    case AVAHI_CLIENT_S_RUNNING:
+        self->onRunning(client);
+        break;
+    case AVAHI_CLIENT_S_REGISTERING:
+    case AVAHI_CLIENT_S_COLLISION:
+        // The daemon is settling its own host name; what we published goes
+        // out again under the new one once it runs.
+        if (self->group_)
+            self->lib_->avahi_entry_group_reset(self->group_);
+        self->added_ = false;
+        break;
+    case AVAHI_CLIENT_CONNECTING:
+        self->unavailable("avahi-daemon draait niet");
+        break;
+    case AVAHI_CLIENT_FAILURE: {
+        const int error = self->lib_->avahi_client_errno(client);
+        self->unavailable(self->lib_->avahi_strerror(error));
+        if (error == AVAHI_ERR_DISCONNECTED) {
+            // The daemon went away. A new client waits for its return;
+            // the old one is freed outside its own callback.
+            QTimer::singleShot(0, &self->context_, [self] {
+                self->dropDaemon();
+                self->connectDaemon();
+            });
+        }
+        break;
+    }
+    }
+}
+
+void AvahiDiscovery::onRunning(AvahiClient* client)
+{
+    const bool was = running_;
+    running_ = true;
+    if (wanted_ && !added_)
+        publishNow(client);
+    if (listener_ && !was) {
+        listener_->availabilityChanged(true);
+        startBrowser(client);
+    }
+}
+
+void AvahiDiscovery::publish(const std::string& owner, std::uint16_t port, bool playing)
+{
+    if (wanted_ && owner == owner_ && port == port_ && playing == playing_)
+        return;
+    if (owner != owner_ || port != port_)
+        name_.clear();
+    wanted_ = true;
+    owner_ = owner;
+    port_ = port;
+    playing_ = playing;
+    if (running_)
+        publishNow(client_);
+}
+
+void AvahiDiscovery::withdraw()
+{
+    wanted_ = false;
+    if (group_)
+        lib_->avahi_entry_group_reset(group_);
+    added_ = false;
+}
+
+void AvahiDiscovery::publishNow(AvahiClient* client)
+{
+    if (!group_) {
+        group_ = lib_->avahi_entry_group_new(client, &AvahiDiscovery::onGroup, this);
+        if (!group_)
+            return;
+    }
+    std::vector<std::string> records = txtRecords(playing_);
+    std::vector<const char*> strings;
+    for (const std::string& r : records)
+        strings.push_back(r.c_str());
+    AvahiStringList* txt = lib_->avahi_string_list_new_from_array(strings.data(), static_cast<int>(strings.size()));
+
+    if (added_ && lib_->avahi_entry_group_update_service_txt_strlst(group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
+                                                                   AvahiPublishFlags(0), name_.c_str(),
+                                                                   kServiceType, nullptr, txt) == 0) {
+        lib_->avahi_string_list_free(txt);
+        return;
+    }
+    lib_->avahi_entry_group_reset(group_);
+    added_ = false;
+    if (name_.empty()) {
+        const char* host = lib_->avahi_client_get_host_name(client);
+        name_ = instanceName(owner_, host ? host : "");
+    }
+    for (int tries = 0; tries < kMaxAlternatives; ++tries) {
+        const int result = lib_->avahi_entry_group_add_service_strlst(
+            group_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, AvahiPublishFlags(0), name_.c_str(), kServiceType,
+            nullptr, nullptr, port_, txt);
+        if (result != AVAHI_ERR_COLLISION) {
+            added_ = result == 0 && lib_->avahi_entry_group_commit(group_) == 0;
+            break;
+        }
+        // Another service of this host holds the name already.
+        char* alternative = lib_->avahi_alternative_service_name(name_.c_str());
+        name_ = alternative;
+        lib_->avahi_free(alternative);
+    }
+    lib_->avahi_string_list_free(txt);
+}
+
+void AvahiDiscovery::onGroup(AvahiEntryGroup* group, AvahiEntryGroupState state, void* data)
+{
+    auto* self = static_cast<AvahiDiscovery*>(data);
+    if (state != AVAHI_ENTRY_GROUP_COLLISION || group != self->group_)
+        return;
+    // A host on the network has our name: take the daemon's alternative.
+    char* alternative = self->lib_->avahi_alternative_service_name(self->name_.c_str());
+    self->name_ = alternative;
+    self->lib_->avahi_free(alternative);
+    self->added_ = false;
+    if (self->wanted_)
+        self->publishNow(self->client_);
+}
+
+// ---- browsing
+
+void AvahiDiscovery::browse(BrowseListener* listener)
+{
+    stopBrowser();
+    listener_ = listener;
+    if (listener_ && running_)
+        startBrowser(client_);
+}
+
+void AvahiDiscovery::startBrowser(AvahiClient* client)
+{
+    stopBrowser();
+    // IPv4 only: the game client speaks IPv4, and a service seen over IPv6
+    // would only be listed twice.
+    browser_ = lib_->avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, kServiceType,
+                                               nullptr, AvahiLookupFlags(0), &AvahiDiscovery::onBrowse, this);
+}
+
+void AvahiDiscovery::stopBrowser()
+{
+    for (auto& [key, r] : resolving_) {
+        if (r->resolver)
+            lib_->avahi_service_resolver_free(r->resolver);
+    }
+    resolving_.clear();
+    if (browser_) {
+        lib_->avahi_service_browser_free(browser_);
+        browser_ = nullptr;
+    }
+}
+
+void AvahiDiscovery::onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
+                              AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+                              AvahiLookupResultFlags flags, void* data)
+{
+    auto* self = static_cast<AvahiDiscovery*>(data);
+    if (!name || !self->listener_)
+        return;
+    const SightingKey key{interface, name};
+    if (event == AVAHI_BROWSER_NEW) {
+        auto& slot = self->resolving_[key];
+        if (slot && slot->resolver)
+            return;
+        slot = std::make_unique<Resolving>(Resolving{self, key, (flags & AVAHI_LOOKUP_RESULT_OUR_OWN) != 0, nullptr});
+        // Kept open: it reports again whenever the TXT (free or playing)
+        // changes. Resolving the IPv4 address gives what the game client
+        // can connect to, without relying on .local names.
+        slot->resolver = self->lib_->avahi_service_resolver_new(
+            self->client_, interface, protocol, name, type, domain, AVAHI_PROTO_INET, AvahiLookupFlags(0),
+            &AvahiDiscovery::onResolve, slot.get());
+    } else if (event == AVAHI_BROWSER_REMOVE) {
+        auto it = self->resolving_.find(key);
+        if (it != self->resolving_.end()) {
+            if (it->second->resolver)
+                self->lib_->avahi_service_resolver_free(it->second->resolver);
+            self->resolving_.erase(it);
+        }
+        self->listener_->gone(key);
+    }
+}
+
+void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
+                               AvahiResolverEvent event, const char*, const char*, const char*, const char*,
+                               const AvahiAddress* address, uint16_t, AvahiStringList* txt,
+                               AvahiLookupResultFlags, void* data)
+{
+    auto* r = static_cast<Resolving*>(data);
+    AvahiDiscovery* self = r->self;
+    if (!self->listener_)
+        return;
+    if (event == AVAHI_RESOLVER_FOUND && address && address->proto == AVAHI_PROTO_INET) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address->data.ipv4.address, text, sizeof text);
+        std::vector<std::string> strings;
+        for (AvahiStringList* s = txt; s; s = s->next)
+            strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
+        self->listener_->found(Sighting{r->key, text, txtSaysPlaying(strings), r->ourOwn});
+        return;
+    }
+    // It does not answer (any more): not listed until the browser sees it
+    // anew.
+    const SightingKey key = r->key;
+    self->lib_->avahi_service_resolver_free(resolver);
+    r->resolver = nullptr;
+    self->listener_->gone(key);
+}
+
+std::unique_ptr<Discovery> makeDiscovery() { return std::make_unique<AvahiDiscovery>(); }
+
+}  // namespace vexmoor::lan

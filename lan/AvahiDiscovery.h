@@ -1,0 +1,78 @@
+#pragma once
+
+#include "lan/AvahiLibrary.h"
+#include "lan/Discovery.h"
+#include "lan/QtAvahiPoll.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vexmoor::lan {
+
+// Publishing and browsing through the desktop's avahi-daemon, over D-Bus,
+// on the UI thread (QtAvahiPoll). Without the client library, D-Bus or the
+// daemon it is quietly unavailable (one line on stderr); when the daemon
+// starts again, the announcement and a running browse come back by
+// themselves.
+class AvahiDiscovery final : public Discovery {
+public:
+    AvahiDiscovery();
+    ~AvahiDiscovery() override;
+
+    bool available() const override { return running_; }
+    void publish(const std::string& owner, std::uint16_t port, bool playing) override;
+    void withdraw() override;
+    std::string publishedName() const override { return wanted_ ? name_ : std::string(); }
+    void browse(BrowseListener* listener) override;
+
+private:
+    struct Resolving {
+        AvahiDiscovery* self;
+        SightingKey key;
+        bool ourOwn;
+        AvahiServiceResolver* resolver;
+    };
+
+    void connectDaemon();
+    void dropDaemon();
+    void onRunning(AvahiClient* client);
+    void unavailable(const std::string& why);
+    void publishNow(AvahiClient* client);
+    void startBrowser(AvahiClient* client);
+    void stopBrowser();
+
+    static void onClient(AvahiClient* client, AvahiClientState state, void* self);
+    static void onGroup(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self);
+    static void onBrowse(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol protocol,
+                         AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+                         AvahiLookupResultFlags flags, void* self);
+    static void onResolve(AvahiServiceResolver* resolver, AvahiIfIndex interface, AvahiProtocol protocol,
+                          AvahiResolverEvent event, const char* name, const char* type, const char* domain,
+                          const char* host, const AvahiAddress* address, uint16_t port, AvahiStringList* txt,
+                          AvahiLookupResultFlags flags, void* resolving);
+
+    const AvahiLibrary* lib_ = nullptr;
+    QtAvahiPoll poll_;
+    QObject context_;  // deferred work and retries run in its name
+    AvahiClient* client_ = nullptr;
+    bool running_ = false;
+
+    // The announcement.
+    bool wanted_ = false;
+    std::string owner_;
+    std::uint16_t port_ = 0;
+    bool playing_ = false;
+    std::string name_;  // the daemon's alternative after a collision
+    AvahiEntryGroup* group_ = nullptr;
+    bool added_ = false;
+
+    // Browsing.
+    BrowseListener* listener_ = nullptr;
+    AvahiServiceBrowser* browser_ = nullptr;
+    std::map<SightingKey, std::unique_ptr<Resolving>> resolving_;
+};
+
+}  // namespace vexmoor::lan
