@@ -1,5 +1,6 @@
 #include "lan/AvahiDiscovery.h"
 #include "lan/ServiceName.h"
+#include "lan/TestTrace.h"
 
 #include <QTimer>
 
@@ -189,6 +190,8 @@ void AvahiDiscovery::publishNow(AvahiClient* client)
             nullptr, nullptr, port_, txt);
         if (result != AVAHI_ERR_COLLISION) {
             added_ = result == 0 && lib_->avahi_entry_group_commit(group_) == 0;
+            if (added_)
+                testTrace("announcing", name_);
             break;
         }
         // Another service of this host holds the name already.
@@ -202,6 +205,8 @@ void AvahiDiscovery::publishNow(AvahiClient* client)
 void AvahiDiscovery::onGroup(AvahiEntryGroup* group, AvahiEntryGroupState state, void* data)
 {
     auto* self = static_cast<AvahiDiscovery*>(data);
+    if (state == AVAHI_ENTRY_GROUP_ESTABLISHED)
+        testTrace("announced", self->name_);
     if (state != AVAHI_ENTRY_GROUP_COLLISION || group != self->group_)
         return;
     // A host on the network has our name: take the daemon's alternative.

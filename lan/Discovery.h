@@ -59,5 +59,7 @@ public:
 // The back end of this system; never null (an inert one when there is no
 // back end to be had).
 std::unique_ptr<Discovery> makeDiscovery();
+// One that publishes nothing and finds nothing, as without a daemon.
+std::unique_ptr<Discovery> makeNoDiscovery();
 
 }  // namespace vexmoor::lan

@@ -1,17 +1,19 @@
 #include "ChatForm.h"
 
 #include "AboutBox.h"
+#include "AddressDialog.h"
 #include "CellEdit.h"
 #include "SoundPlayer.h"
 #include "Texts.h"
 #include "chat/ChatLauncher.h"
 #include "chat/ChatLog.h"
 #include "chat/ServerSocket.h"
+#include "lan/ServiceName.h"
+#include "lan/TestTrace.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -65,7 +67,8 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     });
 
     ServerSocket = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
-    link_ = std::make_unique<link::GameLink>(*this, *this, *this, outbox_, config.link);
+    discovery_ = config.discovery();
+    link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, *this, outbox_, config.link);
     AboutBox = std::make_unique<TAboutBox>(this);
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TChatForm::onFocusWindowChanged);
@@ -100,7 +103,7 @@ void TChatForm::Mute1Click() { sounds_.setMuted(!sounds_.muted()); }
 void TChatForm::FileListenItemClick() { link_->FileListenItemClick(); }
 void TChatForm::FileConnectItemClick() { SpeedButton2Click(); }
 void TChatForm::SpeedButton2Click() { link_->SpeedButton2Click(); refresh(); }
-void TChatForm::Disconnect1Click() { link_->Disconnect1Click(); }
+void TChatForm::Disconnect1Click() { link_->Disconnect1Click(); announce(); }
 
 void TChatForm::Exit1Click()
 {
@@ -124,6 +127,7 @@ void TChatForm::closeEvent(QCloseEvent* event)
     closing_ = true;
     // The closed window lives on until the program ends; its link does not.
     link_->close();
+    discovery_->withdraw();
     ServerSocket->setActive(false);
     event->accept();
 }
@@ -166,6 +170,18 @@ void TChatForm::refresh()
     Clear1->setEnabled(s.newGameEnabled);
     FileListenItem->setChecked(listenChecked_);
     Mute1->setChecked(sounds_.muted());
+    announce();
+}
+
+// This copy is announced on the local network while its game server
+// listens, and says whether a partner plays with it.
+void TChatForm::announce()
+{
+    static const std::string owner = lan::ownerName();
+    if (closing_ || !link_->serverActive())
+        discovery_->withdraw();
+    else
+        discovery_->publish(owner, link_->listenPort(), linkFeedback_.linked());
 }
 
 // A disabled cell keeps its mark and colour plainly visible: the disabled
@@ -213,30 +229,27 @@ void TChatForm::flashWindow()
 
 void TChatForm::setStatus(game::Status status, const std::string& address)
 {
-    statusPanel_->setText(ui::statusText(status, QString::fromStdString(address)));
+    const QString text = ui::statusText(status, QString::fromStdString(address));
+    statusPanel_->setText(text);
+    lan::testTrace("status", text.toStdString());
 }
 
 // ---- link::LinkWindow
 
 void TChatForm::setListenChecked(bool checked) { listenChecked_ = checked; refresh(); }
-void TChatForm::systemBeep() { QApplication::beep(); }
+// The joined link has ended (the receive thread's last word).
+void TChatForm::systemBeep()
+{
+    linkFeedback_.linkEnded();
+    QApplication::beep();
+}
 void TChatForm::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
 void TChatForm::newGame() { match_.Clear1Click(); refresh(); }
 void TChatForm::applyLine(const std::string& text) { match_.ClientSocket1Read(text); refresh(); }
 
 std::optional<std::string> TChatForm::askAddress(const std::string& last)
 {
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("AddressDialog"));
-    dialog.setWindowTitle(QStringLiteral("IP-adres"));
-    dialog.setLabelText(QStringLiteral("Server om naar te verbinden: "));
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    dialog.setTextValue(QString::fromStdString(last));
-    if (auto* edit = dialog.findChild<QLineEdit*>()) {
-        edit->setMaxLength(255);
-        edit->selectAll();
-    }
+    AddressDialog dialog(*discovery_, QString::fromStdString(last), this);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue().toStdString();

@@ -3,10 +3,13 @@
 #include "game/MatchController.h"
 #include "link/GameLink.h"
 #include "chat/ChatEvents.h"
+#include "lan/Discovery.h"
+#include "ui/LinkFeedback.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +34,9 @@ class TAboutBox;
 struct FormConfig {
     link::LinkConfig link;        // game ports and host.txt
     quint16 chatPort = 1024;      // the side-chat listener
+    // Finding partners on the local network: the program passes the real
+    // one; windows made by tests stay off the network.
+    std::function<std::unique_ptr<lan::Discovery>()> discovery = lan::makeNoDiscovery;
 };
 
 // The main window. A thin layer: it shows what the match, the link and the
@@ -109,12 +115,15 @@ private:
     void refreshCell(game::CellIndex n);
     void onFocusWindowChanged(QWindow* now);
     void showMessageBox(const QString& text);
+    void announce();
 
     link::Outbox& outbox_;
     SoundPlayer& sounds_;
     game::MatchController match_;
     std::unique_ptr<chat::ChatLog> chatLog_;
     std::unique_ptr<chat::ServerSocket> ServerSocket;
+    LinkFeedback linkFeedback_{*this};  // the link's sounds, counting its links
+    std::unique_ptr<lan::Discovery> discovery_;
     std::unique_ptr<TAboutBox> AboutBox;
     // Last, so it goes first: its threads have ended before anything they
     // post to goes.

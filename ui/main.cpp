@@ -16,7 +16,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vexmoor.png")));
 
-    vexmoor::ui::TChatForm ChatForm(outbox, sounds);
+    vexmoor::ui::FormConfig config;
+    config.discovery = vexmoor::lan::makeDiscovery;
+    vexmoor::ui::TChatForm ChatForm(outbox, sounds, config);
     ChatForm.FormCreate();
     ChatForm.show();
     return app.exec();

@@ -1,3 +1,4 @@
+#include "ui/AddressDialog.h"
 #include "ui/CellEdit.h"
 #include "ui/ChatForm.h"
 #include "ui/SoundPlayer.h"
@@ -7,7 +8,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -90,7 +90,7 @@ void closeMessageBoxes()
 void answerAddressDialog(const QString& address)
 {
     QTimer::singleShot(0, [address] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<vexmoor::ui::AddressDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("IP-adres"));
         QCOMPARE(dialog->labelText(), QStringLiteral("Server om naar te verbinden: "));
@@ -392,7 +392,7 @@ void ChatFormTest::addressDialogOffersTheRememberedAddress()
     QString offered, selected;
     int maxLength = 0;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<vexmoor::ui::AddressDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         auto* edit = dialog->findChild<QLineEdit*>();
         offered = edit->text();

@@ -1,0 +1,172 @@
+// The address dialog with partners found on the local network: what it
+// lists, how choosing one fills the edit box, and the dialog without a
+// daemon. A recording Discovery stands in for the daemon.
+#include "ui/AddressDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using vexmoor::lan::BrowseListener;
+using vexmoor::lan::Sighting;
+using vexmoor::lan::SightingKey;
+using vexmoor::ui::AddressDialog;
+
+namespace {
+
+class FakeDiscovery : public vexmoor::lan::Discovery {
+public:
+    bool available() const override { return up; }
+    void publish(const std::string&, std::uint16_t, bool) override {}
+    void withdraw() override {}
+    std::string publishedName() const override { return ownName; }
+    void browse(BrowseListener* l) override
+    {
+        listener = l;
+        if (l)
+            ++browses;
+    }
+
+    void found(int interface, const std::string& name, const std::string& address, bool playing = false)
+    {
+        listener->found(Sighting{SightingKey{interface, name}, address, playing, false});
+    }
+    void gone(int interface, const std::string& name) { listener->gone(SightingKey{interface, name}); }
+
+    bool up = true;
+    std::string ownName = "ik op hier";
+    BrowseListener* listener = nullptr;
+    int browses = 0;
+};
+
+}  // namespace
+
+class AddressDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsPartnersLiveAndOnce();
+    void choosingAPartnerFillsTheEditBox();
+    void typingAndEnterStillConnect();
+    void withoutDaemonOneQuietLine();
+};
+
+// Every opening browses anew and every closing stops; what is found and
+// lost shows at once, one line per service, never this copy itself.
+void AddressDialogTest::listsPartnersLiveAndOnce()
+{
+    FakeDiscovery lan;
+    {
+        AddressDialog dialog(lan, QString());
+        QCOMPARE(lan.browses, 1);
+        QVERIFY(lan.listener);
+        QCOMPARE(dialog.listedRows(), QStringList());
+        lan.found(2, "bert op zolder", "192.0.2.2", true);
+        lan.found(2, "anna op keuken", "192.0.2.1");
+        lan.found(3, "anna op keuken", "198.51.100.1");
+        lan.found(2, "ik op hier", "192.0.2.9");
+        QCOMPARE(dialog.listedRows(), (QStringList{"anna op keuken\t192.0.2.1\t", "bert op zolder\t192.0.2.2\tspeelt"}));
+        lan.gone(2, "bert op zolder");
+        QCOMPARE(dialog.listedRows(), QStringList{"anna op keuken\t192.0.2.1\t"});
+    }
+    QVERIFY(!lan.listener);
+    AddressDialog again(lan, QString());
+    QCOMPARE(lan.browses, 2);
+    QCOMPARE(again.listedRows(), QStringList());
+}
+
+// A click, or the arrow keys in the list, put the partner's address into
+// the edit box; Enter there then accepts it. A list update meanwhile
+// changes nothing the user chose.
+void AddressDialogTest::choosingAPartnerFillsTheEditBox()
+{
+    FakeDiscovery lan;
+    AddressDialog dialog(lan, QStringLiteral("10.0.0.5"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    lan.found(2, "anna op keuken", "192.0.2.1");
+    lan.found(2, "bert op zolder", "192.0.2.2");
+    QCOMPARE(dialog.textValue(), QStringLiteral("10.0.0.5"));  // nothing chosen yet
+
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("PartnerList"));
+    QVERIFY(list);
+    const QRect second = list->visualItemRect(list->topLevelItem(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.2"));
+
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.1"));
+    lan.found(2, "carla op zolder", "192.0.2.3");
+    QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.1"));
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("anna op keuken"));
+
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.1"));
+}
+
+// As before there was a list: the last address offered fully selected in
+// the focused edit box, at most 255 characters, typing and Enter accept
+// what was typed, Esc cancels.
+void AddressDialogTest::typingAndEnterStillConnect()
+{
+    FakeDiscovery lan;
+    AddressDialog dialog(lan, QStringLiteral("127.0.0.1"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("IP-adres"));
+    QCOMPARE(dialog.labelText(), QStringLiteral("Server om naar te verbinden: "));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    lan.found(2, "anna op keuken", "192.0.2.1");
+    auto* edit = dialog.findChild<QLineEdit*>();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(edit->maxLength(), 255);
+    QStringList captions;
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        captions << button->text() + (button->isDefault() ? "*" : "");
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"Cancel", "OK*"}));
+
+    QTest::keyClicks(edit, QStringLiteral("192.0.2.77"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.77"));
+
+    AddressDialog cancelled(lan, QStringLiteral("127.0.0.1"));
+    cancelled.show();
+    QVERIFY(QTest::qWaitForWindowActive(&cancelled));
+    QTest::keyClick(cancelled.findChild<QLineEdit*>(), Qt::Key_Escape);
+    QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+}
+
+// No daemon: the list area holds one quiet line instead of a list; when
+// the daemon comes, the list does, and when it goes, the line is back.
+void AddressDialogTest::withoutDaemonOneQuietLine()
+{
+    FakeDiscovery lan;
+    lan.up = false;
+    AddressDialog dialog(lan, QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList note{"Automatisch zoeken niet beschikbaar"};
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("PartnerList"));
+    auto* line = dialog.findChild<QLabel*>(QStringLiteral("PartnerNote"));
+    QCOMPARE(dialog.listedRows(), note);
+    QVERIFY(line->isVisible() && !list->isVisible());
+    QCOMPARE(line->text(), note.first());
+
+    lan.listener->availabilityChanged(true);
+    lan.found(2, "anna op keuken", "192.0.2.1");
+    QCOMPARE(dialog.listedRows(), QStringList{"anna op keuken\t192.0.2.1\t"});
+    QVERIFY(list->isVisible() && !line->isVisible());
+
+    lan.listener->availabilityChanged(false);
+    QCOMPARE(dialog.listedRows(), note);
+    lan.listener->availabilityChanged(true);
+    QCOMPARE(dialog.listedRows(), QStringList());
+}
+
+QTEST_MAIN(AddressDialogTest)
+#include "tst_addressdialog.moc"

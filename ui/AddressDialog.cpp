@@ -1,0 +1,149 @@
+#include "AddressDialog.h"
+
+#include "lan/TestTrace.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vexmoor::ui {
+
+namespace {
+
+constexpr int kMaxAddressLength = 255;
+const QString kPlaying = QStringLiteral("speelt");
+const QString kNoSearch = QStringLiteral("Automatisch zoeken niet beschikbaar");
+
+enum Column { Name, Address, State };
+
+}  // namespace
+
+AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWidget* parent)
+    : QDialog(parent), discovery_(discovery)
+{
+    setObjectName(QStringLiteral("AddressDialog"));
+    setWindowTitle(QStringLiteral("IP-adres"));
+
+    prompt_ = new QLabel(QStringLiteral("Server om naar te verbinden: "), this);
+    edit_ = new QLineEdit(last, this);
+    edit_->setMaxLength(kMaxAddressLength);
+    prompt_->setBuddy(edit_);
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("PartnerList"));
+    list_->setColumnCount(3);
+    list_->setHeaderHidden(true);
+    list_->setRootIsDecorated(false);
+    list_->setAllColumnsShowFocus(true);
+    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list_->setMinimumSize(280, 110);
+    note_ = new QLabel(kNoSearch, this);
+    note_->setObjectName(QStringLiteral("PartnerNote"));
+    note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note_->setEnabled(false);  // a quiet line, not a warning
+    note_->setMinimumWidth(280);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* entry = new QVBoxLayout;
+    entry->addWidget(prompt_);
+    entry->addWidget(edit_);
+    entry->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addLayout(entry);
+    row->addWidget(list_);
+    row->addWidget(note_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+
+    // Click, or the arrow keys: the partner's address goes into the edit
+    // box, and OK (or Enter) connects to it as if typed.
+    connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
+    connect(list_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { choose(item); });
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (list_->hasFocus())
+            choose(item);
+    });
+
+    edit_->selectAll();
+    edit_->setFocus();
+    partners_.setOwnName(discovery_.publishedName());
+    available_ = discovery_.available();
+    showPartners();
+    discovery_.browse(this);
+}
+
+AddressDialog::~AddressDialog() { discovery_.browse(nullptr); }
+
+QString AddressDialog::labelText() const { return prompt_->text(); }
+QString AddressDialog::textValue() const { return edit_->text(); }
+void AddressDialog::setTextValue(const QString& text) { edit_->setText(text); }
+QStringList AddressDialog::listedRows() const { return shown_; }
+
+void AddressDialog::found(const lan::Sighting& sighting)
+{
+    partners_.setOwnName(discovery_.publishedName());
+    partners_.found(sighting);
+    showPartners();
+}
+
+void AddressDialog::gone(const lan::SightingKey& key)
+{
+    partners_.gone(key);
+    showPartners();
+}
+
+void AddressDialog::availabilityChanged(bool available)
+{
+    available_ = available;
+    if (!available)
+        partners_.clear();
+    showPartners();
+}
+
+void AddressDialog::choose(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    edit_->setText(item->text(Address));
+    edit_->selectAll();
+}
+
+void AddressDialog::showPartners()
+{
+    list_->setVisible(available_);
+    note_->setVisible(!available_);
+
+    QStringList rows;
+    if (!available_) {
+        rows << kNoSearch;
+    } else {
+        const QString current = list_->currentItem() ? list_->currentItem()->text(Name) : QString();
+        const QSignalBlocker quiet(list_);  // an update chooses nothing
+        list_->clear();
+        for (const lan::Partner& p : partners_.partners()) {
+            auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(p.name), QString::fromStdString(p.address),
+                                                     p.playing ? kPlaying : QString()});
+            if (item->text(Name) == current)
+                list_->setCurrentItem(item);
+            rows << item->text(Name) + u'\t' + item->text(Address) + u'\t' + item->text(State);
+        }
+    }
+    if (rows != shown_) {
+        shown_ = rows;
+        lan::testTrace("partners", shown_.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+}  // namespace vexmoor::ui
