@@ -25,7 +25,7 @@ public:
     bool available() const override { return running_; }
     void publish(const std::string& owner, std::uint16_t port, bool playing) override;
     void withdraw() override;
-    std::string publishedName() const override { return wanted_ ? name_ : std::string(); }
+    std::string publishedName() const override { return name_; }
     void browse(BrowseListener* listener) override;
 
 private:

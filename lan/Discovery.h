@@ -49,7 +49,8 @@ public:
     // across a daemon restart.
     virtual void publish(const std::string& owner, std::uint16_t port, bool playing) = 0;
     virtual void withdraw() = 0;
-    // The instance name the daemon accepted, "" while not published.
+    // The instance name this copy announces, or announced last ("" if
+    // never): just after a withdrawal the daemon still answers for it.
     virtual std::string publishedName() const = 0;
     // Starts browsing afresh, each service resolved anew, reporting to
     // `listener`; nullptr stops.

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xdotool x11-apps python3
+  avahi-daemon avahi-utils dbus libavahi-client-dev iproute2
   appstream desktop-file-utils dpkg-dev file lintian groff man-db
   clang-14 libclang-rt-14-dev
 )

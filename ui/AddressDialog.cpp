@@ -140,8 +140,9 @@ void AddressDialog::showPartners()
             rows << item->text(Name) + u'\t' + item->text(Address) + u'\t' + item->text(State);
         }
     }
-    if (rows != shown_) {
+    if (rows != shown_ || !traced_) {
         shown_ = rows;
+        traced_ = true;
         lan::testTrace("partners", shown_.join(QStringLiteral(" | ")).toStdString());
     }
 }

@@ -45,6 +45,7 @@ private:
     QTreeWidget* list_ = nullptr;
     QLabel* note_ = nullptr;
     QStringList shown_;
+    bool traced_ = false;
 };
 
 }  // namespace vexmoor::ui
