@@ -289,7 +289,7 @@ def run_measure(lab, runs):
         os.rename(a.log, a.log + f".{i + 1}")
 
     def line(label, values):
-        return (f"{label:<42} {min(values):5.2f} {statistics.median(values):6.2f} {max(values):5.2f}")
+        return (f"{label:<48} {min(values):5.2f} {statistics.median(values):6.2f} {max(values):5.2f}")
     print(f"\n{'over ' + str(runs) + ' runs, seconds':<42}   min median   max")
     print(line("copy started -> listed in the other's dialog", listed))
     print(line("its daemon's probing (announcing -> announced)", probed))
