@@ -107,7 +107,7 @@ void AvahiDiscovery::onClient(AvahiClient* client, AvahiClientState state, void*
         self->added_ = false;
         break;
     case AVAHI_CLIENT_CONNECTING:
-        self->unavailable("avahi-daemon draait niet");
+        self->unavailable("Daemon not running");
         break;
     case AVAHI_CLIENT_FAILURE: {
         const int error = self->lib_->avahi_client_errno(client);
