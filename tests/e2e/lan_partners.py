@@ -16,7 +16,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 from xsession import Failure, Session, wait_for  # noqa: E402
 
 TITLE = "Vexmoor"
@@ -36,7 +37,8 @@ class Copy:
         bus = os.path.join(lab.work, host, "bus")
         self.log = os.path.join(lab.work, f"copy-{host}.log")
         argv = ["ip", "netns", "exec", lab.prefix + host, "env",
-                f"DBUS_SYSTEM_BUS_ADDRESS=unix:path={bus}", "VEXMOOR_TEST_TRACE=1", lab.program]
+                f"DBUS_SYSTEM_BUS_ADDRESS=unix:path={bus}", "VEXMOOR_TEST_TRACE=1",
+                f"LSAN_OPTIONS=suppressions={HERE}/lan-lsan.supp", lab.program]
         self.started = time.monotonic()
         self.proc = self.session.start(argv, cwd, os.path.basename(self.log))
         self.wid = self.session.wait_window(self.proc.pid, TITLE, timeout=GUARD)
@@ -99,7 +101,8 @@ class Copy:
 
     def exit(self):
         self.menu("a")
-        self.proc.wait(GUARD)
+        if self.proc.wait(GUARD) != 0:
+            raise Failure(f"{self.host} ended with status {self.proc.returncode} (see {self.log})")
 
 
 def row_of(rows, host):
