@@ -26,7 +26,7 @@ void reportOnce(const std::string& why)
     if (reported)
         return;
     reported = true;
-    std::fprintf(stderr, "vexmoor: Automatisch zoeken niet beschikbaar (%s)\n", why.c_str());
+    std::fprintf(stderr, "vexmoor: not looking for partners on the local network: %s\n", why.c_str());
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ def run_table(lab):
         # Qt's sound back end says once that there is no sound server
         # here; that line is not ours to count.
         other = [line for line in d.lines()[1] if not line.startswith("PulseAudioService:")]
-        if len(other) > 1 or (other and NO_SEARCH not in other[0]):
+        if len(other) > 1 or (other and "local network" not in other[0]):
             raise Failure(f"d wrote more than its one line on stderr: {other!r}")
         return (f"window after {d.shown - d.started:.2f} s, dialog after {opened:.2f} s, "
                 f"typed address connects; stderr: {other!r}")
