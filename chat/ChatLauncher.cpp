@@ -15,11 +15,10 @@ QString findChatProgram(const QString& program)
     return QStandardPaths::findExecutable(program);
 }
 
-void OpenChatten1Click(const QString& program)
+bool OpenChatten1Click(const QString& program)
 {
     const QString path = findChatProgram(program);
-    if (!path.isEmpty())
-        QProcess::startDetached(path, {});
+    return !path.isEmpty() && QProcess::startDetached(path, {});
 }
 
 }  // namespace vexmoor::chat

@@ -11,7 +11,8 @@ inline constexpr const char* kChatProgram = "chat.exe";
 QString findChatProgram(const QString& program = QString::fromLatin1(kChatProgram));
 
 // Starts the separate chat program detached, with no arguments. A missing
-// program is not the user's problem to hear about: nothing happens.
-void OpenChatten1Click(const QString& program = QString::fromLatin1(kChatProgram));
+// program is not the user's problem to hear about: nothing is said, and
+// false tells the caller to offer its own chat instead.
+bool OpenChatten1Click(const QString& program = QString::fromLatin1(kChatProgram));
 
 }  // namespace vexmoor::chat

@@ -2,31 +2,54 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace vexmoor::chat {
 
-// The side-chat log's text. Any host may send without end, so only the
-// newest kMaxChars characters are kept; older text falls off the front.
-// Bytes are read as Latin-1: one character per byte, every byte valid,
-// so a chunk split anywhere reads the same.
+// The side-chat log's text: what partners sent and what this side sent,
+// each line marked with whose it is. Any host may send without end, so only
+// the newest whole lines within kMaxChars characters are kept; older lines
+// fall off the front.
+// Everything is stored made inert (see InertText.h), so the log holds no
+// control characters but the LF between its lines.
 class ChatLog {
 public:
-    static constexpr qsizetype kMaxChars = qsizetype{1} << 20;  // 1 MiB of received text
+    static constexpr qsizetype kMaxChars = qsizetype{1} << 20;  // 1 MiB of text
+    // Longer lines continue on further lines: the view lays out a line as a
+    // whole, and one huge line would stall the window for minutes.
+    static constexpr qsizetype kMaxLineChars = 1000;
 
-    // Adds a received chunk as a new line; CR LF, CR and LF inside it
-    // start further lines. Lines are separated by LF in text().
+    // Put in front of every line; empty unless the window sets them.
+    struct Marks {
+        QString own;
+        QString received;
+    };
+    void setMarks(Marks marks);
+
+    // Received text, as it arrived, starts a new line; CR LF, CR and LF
+    // inside it start further lines, and one at its end just ends it.
+    void addReceived(QStringView text);
+    // The same for raw bytes, read as UTF-8; a character split between two
+    // chunks is lost here, so a connection's stream is decoded by its reader.
     void addChunk(QByteArrayView bytes);
+    // One line this side sent.
+    void addOwn(QStringView line);
     void clear();
 
-    QString text() const;
+    QString text() const;  // lines separated by LF
     qsizetype size() const;
 
 private:
+    void addLines(QStringView text, const QString& mark);
+    void addLine(QStringView line, const QString& mark);
+    qsizetype textStart() const;
+
     // Trimming waits for this much surplus, so each trim's copy is paid
     // for by the text added since the last one.
     static constexpr qsizetype kSlackChars = kMaxChars / 4;
 
-    QString buffer_;       // text() is its last kMaxChars characters
+    Marks marks_;
+    QString buffer_;       // text() is its tail from textStart()
     bool hasLine_ = false; // an empty chunk still makes a line
 };
 

@@ -1,6 +1,9 @@
 #include "chat/ServerSocket.h"
 
+#include <QStringDecoder>
 #include <QTcpSocket>
+
+#include <memory>
 
 #include "chat/PeerAddress.h"
 
@@ -48,6 +51,16 @@ bool ServerSocket::isActive() const
     return server_.isListening();
 }
 
+QString ServerSocket::errorString() const
+{
+    return server_.errorString();
+}
+
+void ServerSocket::setClearsLogOnConnect(bool clears)
+{
+    clearsLogOnConnect_ = clears;
+}
+
 quint16 ServerSocket::serverPort() const
 {
     return server_.serverPort();
@@ -58,8 +71,11 @@ void ServerSocket::acceptPending()
     while (QTcpSocket* client = server_.nextPendingConnection()) {
         clients_.append(client);
         client->setReadBufferSize(kReadBufferBytes);
+        // Each client's bytes are one UTF-8 stream: a character split
+        // between two reads is joined again.
+        auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
         connect(client, &QTcpSocket::readyRead, this,
-                [this, client] { ServerSocketClientRead(*client); });
+                [this, client, decoder] { ServerSocketClientRead(*client, *decoder); });
         connect(client, &QTcpSocket::disconnected, this,
                 [this, client] { ServerSocketClientDisconnect(*client); });
         connect(client, &QTcpSocket::errorOccurred, this,
@@ -71,8 +87,10 @@ void ServerSocket::acceptPending()
 
 void ServerSocket::ServerSocketClientConnect(QTcpSocket&)
 {
-    log_.clear();
-    events_.chatLogChanged();
+    if (clearsLogOnConnect_) {
+        log_.clear();
+        events_.chatLogChanged();
+    }
     feedback_.playLinkSound(game::LinkSound::Connect);
 }
 
@@ -81,12 +99,14 @@ void ServerSocket::ServerSocketAccept(QTcpSocket& client)
     events_.setStatus(game::Status::ConnectedTo, dottedAddress(client.peerAddress()).toStdString());
 }
 
-void ServerSocket::ServerSocketClientRead(QTcpSocket& client)
+void ServerSocket::ServerSocketClientRead(QTcpSocket& client, QStringDecoder& decoder)
 {
-    const QByteArray bytes = client.readAll();
-    if (bytes.isEmpty())
+    const QString text = decoder.decode(client.readAll());
+    // Nothing, or only the start of a character: the rest comes with the
+    // next read.
+    if (text.isEmpty())
         return;
-    log_.addChunk(bytes);
+    log_.addReceived(text);
     events_.chatLogChanged();
     feedback_.playLinkSound(game::LinkSound::Message);
     feedback_.flashWindow();

@@ -10,6 +10,7 @@
 #include "chat/ChatLog.h"
 #include "game/Feedback.h"
 
+class QStringDecoder;
 class QTcpSocket;
 
 namespace vexmoor::chat {
@@ -36,12 +37,16 @@ public:
     // loopback). Takes effect at the next activation.
     void setListenAddress(const QHostAddress& address);
     bool isActive() const;
+    QString errorString() const;  // why the last activation failed
+    // A new client empties the log, unless the log has become a
+    // conversation in which this side's own lines would go too.
+    void setClearsLogOnConnect(bool clears);
     quint16 serverPort() const;  // the bound port while active, else 0
 
 private:
     void ServerSocketClientConnect(QTcpSocket& client);
     void ServerSocketAccept(QTcpSocket& client);
-    void ServerSocketClientRead(QTcpSocket& client);
+    void ServerSocketClientRead(QTcpSocket& client, QStringDecoder& decoder);
     void ServerSocketClientDisconnect(QTcpSocket& client);
 
     void acceptPending();
@@ -56,6 +61,7 @@ private:
     game::Feedback& feedback_;
     QTcpServer server_;
     QList<QTcpSocket*> clients_;
+    bool clearsLogOnConnect_ = true;
 };
 
 }  // namespace vexmoor::chat

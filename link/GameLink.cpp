@@ -68,4 +68,13 @@ bool GameLink::clientConnected() const { return join_->connected(); }
 bool GameLink::receiveThreadRunning() const { return join_->receiving(); }
 std::uint16_t GameLink::listenPort() const { return host_->port(); }
 
+std::string GameLink::partnerAddress() const
+{
+    if (!host_->partner().empty())
+        return host_->partner();
+    if (join_->connected())
+        return join_->host();
+    return join_->rememberedAddress();
+}
+
 }  // namespace vexmoor::link

@@ -47,6 +47,10 @@ public:
     bool clientConnected() const;
     bool receiveThreadRunning() const;
     std::uint16_t listenPort() const;  // the bound port, once listening
+    // Whom the side chat talks to: the connected partner's address (the
+    // hosted one first), else the address remembered in host.txt; empty
+    // when there is neither.
+    std::string partnerAddress() const;
 
 private:
     LinkWindow& window_;

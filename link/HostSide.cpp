@@ -77,6 +77,7 @@ void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr
     ui_.post([this, applied, address = connection.peerAddress()] {
         window_.setListenChecked(false);
         FHosting = true;
+        partner_ = address;
         window_.setStatus(game::Status::ConnectedTo, address);
         feedback_.playLinkSound(game::LinkSound::Connect);
         window_.newGame();
@@ -105,9 +106,10 @@ void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool appl
 
 void HostSide::IdTCPServer1Disconnect()
 {
-    ui_.post([&w = window_, &f = feedback_] {
-        w.setStatus(game::Status::Listening);
-        f.playLinkSound(game::LinkSound::Disconnect);
+    ui_.post([this] {
+        partner_.clear();
+        window_.setStatus(game::Status::Listening);
+        feedback_.playLinkSound(game::LinkSound::Disconnect);
     });
 }
 

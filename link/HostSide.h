@@ -41,6 +41,8 @@ public:
     bool hosting() const { return FHosting; }  // UI thread
     bool active() const { return IdTCPServer1.active(); }
     std::uint16_t port() const { return IdTCPServer1.port(); }
+    // The connected partner's address; empty while there is none. UI thread.
+    const std::string& partner() const { return partner_; }
 
 private:
     // One partner's whole stay, on its connection's thread.
@@ -55,6 +57,7 @@ private:
     Outbox& outbox_;
     const std::uint16_t listenPort_;
     bool FHosting = false;  // UI thread only
+    std::string partner_;   // UI thread only
     TcpServer IdTCPServer1;  // last: stopped before the members its partner's thread uses
 };
 

@@ -10,6 +10,11 @@ JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Ou
 {
 }
 
+std::string JoinSide::rememberedAddress() const
+{
+    return readHostFile(hostFile_).value_or(std::string());
+}
+
 void JoinSide::join()
 {
     outbox_.discard();

@@ -35,6 +35,8 @@ public:
 
     bool connected() const { return Client.connected(); }
     bool receiving() const { return receiveThread && receiveThread->running(); }
+    const std::string& host() const { return clientHost; }  // the one connected to last
+    std::string rememberedAddress() const;  // from the host file; empty when none
 
 private:
     void ClientConnected();

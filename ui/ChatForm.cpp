@@ -3,8 +3,10 @@
 #include "AboutBox.h"
 #include "AddressDialog.h"
 #include "CellEdit.h"
+#include "ChatPanel.h"
 #include "SoundPlayer.h"
 #include "Texts.h"
+#include "chat/ChatClient.h"
 #include "chat/ChatLauncher.h"
 #include "chat/ChatLog.h"
 #include "chat/ServerSocket.h"
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -56,18 +57,14 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     buildControls();
     buildMenus();
     adjustSize();
-    setFixedSize(size());
+    closedSize_ = size();
+    setFixedSize(closedSize_);
     move(209, 110);
-
-    memoUpdate_ = new QTimer(this);
-    memoUpdate_->setSingleShot(true);
-    memoUpdate_->setInterval(100);
-    connect(memoUpdate_, &QTimer::timeout, this, [this] {
-        Memo2->setPlainText(chatLog_->text());
-    });
 
     ServerSocket = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
     discovery_ = config.discovery();
+    chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
+    chatPanel_ = new ChatPanel(*chatClient_, *chatLog_, Memo2, centralWidget()->width(), this);
     link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, *this, outbox_, config.link);
     AboutBox = std::make_unique<TAboutBox>(this);
 
@@ -113,7 +110,27 @@ void TChatForm::Exit1Click()
 
 void TChatForm::FormDeactivate() { link_->FormDeactivate(); }
 
-void TChatForm::OpenChatten1Click() { chat::OpenChatten1Click(); }
+// The separate chat program where there is one; else the chat panel,
+// opened and closed by the same menu item. The window grows to the right
+// to hold it.
+void TChatForm::OpenChatten1Click()
+{
+    if (chatPanel_->isVisible()) {
+        chatPanel_->hide();
+        setFixedSize(closedSize_);
+        return;
+    }
+    if (chat::OpenChatten1Click())
+        return;
+    // The partner's answers need our listener; the game link stays as it is.
+    // The log is a conversation from now on: a partner connecting keeps it.
+    ServerSocket->setClearsLogOnConnect(false);
+    const QString listenProblem =
+        ServerSocket->setActive(true) ? QString() : ServerSocket->errorString();
+    setFixedSize(closedSize_ + QSize(ChatPanel::kWidth, 0));
+    chatPanel_->move(centralWidget()->geometry().topRight() + QPoint(1, 0));
+    chatPanel_->open(QString::fromStdString(link_->partnerAddress()), listenProblem);
+}
 
 void TChatForm::About1Click()
 {
@@ -275,12 +292,7 @@ void TChatForm::post(std::function<void()> work)
 
 void TChatForm::showError(const QString& text) { showMessageBox(text); }
 
-void TChatForm::chatLogChanged()
-{
-    // The log is hidden: rewriting it once per burst is plenty.
-    if (!memoUpdate_->isActive())
-        memoUpdate_->start();
-}
+void TChatForm::chatLogChanged() { chatPanel_->logChanged(); }
 
 // Message boxes never block the caller: the link's threads and the event
 // loop go on while the box is open.

@@ -17,10 +17,10 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
-class QTimer;
 class QWindow;
 
 namespace vexmoor::chat {
+class ChatClient;
 class ChatLog;
 class ServerSocket;
 }
@@ -28,12 +28,14 @@ class ServerSocket;
 namespace vexmoor::ui {
 
 class CellEdit;
+class ChatPanel;
 class SoundPlayer;
 class TAboutBox;
 
 struct FormConfig {
     link::LinkConfig link;        // game ports and host.txt
     quint16 chatPort = 1024;      // the side-chat listener
+    quint16 chatPartnerPort = 1024;  // the partner's, where the chat panel sends
     // Finding partners on the local network: the program passes the real
     // one; windows made by tests stay off the network.
     std::function<std::unique_ptr<lan::Discovery>()> discovery = lan::makeNoDiscovery;
@@ -80,6 +82,7 @@ public:
     QAction* action(const QString& objectName) const;
     QString counterText(int which) const;  // 0 won, 1 lost, 2 drawn
     QPlainTextEdit* memo() const { return Memo2; }
+    ChatPanel* chatPanel() const { return chatPanel_; }
 
     // game::Feedback
     void playLinkSound(game::LinkSound sound) override;
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<chat::ServerSocket> ServerSocket;
     LinkFeedback linkFeedback_{*this};  // the link's sounds, counting its links
     std::unique_ptr<lan::Discovery> discovery_;
+    std::unique_ptr<chat::ChatClient> chatClient_;
     std::unique_ptr<TAboutBox> AboutBox;
     // Last, so it goes first: its threads have ended before anything they
     // post to goes.
@@ -140,7 +144,8 @@ private:
     QAction* O1 = nullptr;
     QAction* Clear1 = nullptr;
     QAction* Mute1 = nullptr;
-    QTimer* memoUpdate_ = nullptr;
+    ChatPanel* chatPanel_ = nullptr;
+    QSize closedSize_;  // the window's one size while the chat panel is closed
 
     bool listenChecked_ = false;
     QWindow* lastFocusWindow_ = nullptr;

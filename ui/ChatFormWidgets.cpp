@@ -81,7 +81,8 @@ void TChatForm::buildControls()
     addLabel(panel, "Label5", QStringLiteral("Gelijk:"), 305);
     counters_[2] = addLabel(panel, "Label6", QStringLiteral("0"), 366);
 
-    // The side-chat log lies outside the client area and stays hidden.
+    // The side-chat log lies outside the client area; the chat panel shows
+    // it at this place when the window grows to hold it.
     Memo2 = new QPlainTextEdit(client);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setReadOnly(true);

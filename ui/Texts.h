@@ -18,6 +18,22 @@ QString statusText(game::Status status, const QString& address = {});
 QString soundName(game::LinkSound sound);
 QString soundName(game::ResultSound sound);
 
+// The chat panel's words. Where a text takes them, %1 is the partner's
+// address and %2 the system's reason.
+enum class ChatText {
+    OwnMark,        // before each line this side sent
+    ReceivedMark,   // before each line that arrived
+    AddressLabel,
+    NoAddress,
+    Connecting,     // %1
+    Connected,      // %1
+    CannotConnect,  // %1, %2
+    RefusedHint,    // follows CannotConnect when the partner refused
+    Dropped,        // %1
+    NotListening,   // %1 is why the listener could not start
+};
+QString chatText(ChatText text);
+
 // The sounds read into memory at start-up, in this order.
 inline constexpr std::array<game::LinkSound, 3> kLinkSounds{
     game::LinkSound::Message, game::LinkSound::Connect, game::LinkSound::Disconnect};

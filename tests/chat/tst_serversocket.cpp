@@ -227,7 +227,8 @@ private slots:
         const QByteArray tail = sent.right(4096);
         QTRY_VERIFY_WITH_TIMEOUT(
             QString(l.log.text()).remove(QLatin1Char('\n')).toLatin1().endsWith(tail), 60000);
-        QCOMPARE(l.log.size(), ChatLog::kMaxChars);
+        QVERIFY(l.log.size() <= ChatLog::kMaxChars);
+        QVERIFY(l.log.size() > ChatLog::kMaxChars - ChatLog::kMaxLineChars - 1);
         QVERIFY(sent.endsWith(QString(l.log.text()).remove(QLatin1Char('\n')).toLatin1()));
         QVERIFY(l.events.errors.isEmpty());
     }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTcpSocket>
+
+namespace vexmoor::chat {
+
+// The sending side of the side chat: lines to a partner's side-chat
+// listener, each followed by CR LF, in UTF-8. Event-driven on the UI thread.
+// It connects at the first line, stays connected, and connects again at the
+// next line after the partner has gone; it reads nothing back.
+class ChatClient : public QObject {
+    Q_OBJECT
+public:
+    explicit ChatClient(quint16 port, QObject* parent = nullptr);
+
+    // Sends `line` (a CR or LF in it becomes a space) to `host`. Lines wait
+    // while the connection is being made; a connection to another host is
+    // closed first.
+    void send(const QString& host, const QString& line);
+
+    bool isConnected() const;
+    QString host() const { return host_; }
+    quint16 port() const { return port_; }
+
+signals:
+    void connecting(const QString& host);
+    void connected(const QString& host);
+    // The line is on its way; what the log shows as this side's own.
+    void lineSent(const QString& line);
+    // The connection could not be made. `reason` is the system's words for
+    // it; `unsent` are the lines that were waiting for it, in order.
+    void failed(const QString& host, QAbstractSocket::SocketError error, const QString& reason,
+                const QStringList& unsent);
+    // The partner closed or reset an open connection.
+    void dropped(const QString& host, const QString& reason);
+
+private:
+    void onConnected();
+    void onDisconnected();
+    void onError(QAbstractSocket::SocketError error);
+    void write(const QString& line);
+
+    const quint16 port_;
+    QString host_;
+    QStringList waiting_;
+    QTcpSocket socket_;
+    bool wasConnected_ = false;
+};
+
+}  // namespace vexmoor::chat
