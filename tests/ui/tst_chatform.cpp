@@ -1,12 +1,14 @@
 #include "ui/AddressDialog.h"
 #include "ui/CellEdit.h"
 #include "ui/ChatForm.h"
+#include "ui/ChatPanel.h"
 #include "ui/SoundPlayer.h"
 
 #include "chat/ServerSocket.h"
 #include "link/Outbox.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,7 @@
 #include <thread>
 
 using vexmoor::link::Outbox;
+using vexmoor::ui::ChatPanel;
 using vexmoor::ui::FormConfig;
 using vexmoor::ui::SoundPlayer;
 using vexmoor::ui::TChatForm;
@@ -41,11 +44,12 @@ const QColor kRed(255, 0, 0);
 // One copy of the program: its program-wide parts and its window, on
 // ephemeral ports, with host.txt in a directory of its own.
 struct Copy {
-    explicit Copy(quint16 connectPort = 1200)
+    explicit Copy(quint16 connectPort = 1200, quint16 chatPartnerPort = 1024)
     {
         FormConfig config;
         config.link.listenPort = 0;
         config.link.connectPort = connectPort;
+        config.chatPartnerPort = chatPartnerPort;
         config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
         config.chatPort = 0;
         window = std::make_unique<TChatForm>(outbox, sounds, config);
@@ -130,6 +134,9 @@ private slots:
     void menusAndQuickClicksKeepTheGameGoing();
     void breakingTheLinkOpensTheSideChat();
     void addressDialogOffersTheRememberedAddress();
+    void chatPanelOpensBesideARunningGame();
+    void chatPanelOffersTheRememberedAddressWithoutAPartner();
+    void chatProgramStartsInsteadOfThePanel();
 
     void cleanup() { closeMessageBoxes(); }
 };
@@ -370,7 +377,7 @@ void ChatFormTest::breakingTheLinkOpensTheSideChat()
     QVERIFY(chatter.waitForConnected(5000));
     QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
     chatter.write("hallo\r\ndaar");
-    QTRY_COMPARE(copy.window->memo()->toPlainText(), QStringLiteral("hallo\ndaar"));
+    QTRY_COMPARE(copy.window->memo()->toPlainText(), QStringLiteral("Partner: hallo\nPartner: daar"));
     QTRY_VERIFY(!sounds.isEmpty() && sounds.last().at(0).toString() == QStringLiteral("message"));
     chatter.disconnectFromHost();
     QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
@@ -408,6 +415,123 @@ void ChatFormTest::addressDialogOffersTheRememberedAddress()
     QVERIFY(!copy.window->gameLink().serverActive());
     QVERIFY(!copy.window->gameLink().clientConnected());
     QVERIFY(!copy.window->action(QStringLiteral("FileListenItem"))->isChecked());
+}
+
+namespace {
+
+// The working directory and the search path of a test, with or without a
+// chat program; put back as they were at the end.
+struct ChatProgramPlace {
+    ChatProgramPlace()
+        : savedDir(QDir::currentPath()), savedPath(qgetenv("PATH"))
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("bin"));
+        QDir::setCurrent(dir.path());
+        qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("bin"))));
+    }
+    ~ChatProgramPlace()
+    {
+        QDir::setCurrent(savedDir);
+        qputenv("PATH", savedPath);
+    }
+    // A chat.exe here that leaves a file behind when it runs.
+    QString addProgram()
+    {
+        const QString marker = dir.filePath(QStringLiteral("started"));
+        QFile file(dir.filePath(QStringLiteral("chat.exe")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("#!/bin/sh\n: > '%1'\n").arg(marker).toLocal8Bit());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return marker;
+    }
+
+    QTemporaryDir dir;
+    QString savedDir;
+    QByteArray savedPath;
+};
+
+}  // namespace
+
+// No chat program anywhere: the panel opens in the window, which grows to
+// the right and keeps its board where it was. The game link stays up, the
+// typed line reaches the partner's chat, and a move still goes through.
+// The same menu item closes the panel and the window is as before.
+void ChatFormTest::chatPanelOpensBesideARunningGame()
+{
+    ChatProgramPlace place;
+    QTcpServer partnerChat;
+    QVERIFY(partnerChat.listen(QHostAddress::LocalHost, 0));
+    Copy copy(1200, partnerChat.serverPort());
+    TChatForm& w = *copy.window;
+    QVERIFY(copy.activate());
+    QTcpSocket partner;
+    QVERIFY(connectPartner(copy, partner));
+    const QSize closed = w.size();
+    const QRect cell9 = w.cell(9)->geometry();
+
+    w.action(QStringLiteral("OpenChatten1"))->trigger();
+    ChatPanel* panel = w.chatPanel();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(w.size(), closed + QSize(ChatPanel::kWidth, 0));
+    QCOMPARE(w.cell(9)->geometry(), cell9);
+    QVERIFY(w.memo()->isVisible());
+    QCOMPARE(QRect(w.memo()->mapTo(&w, QPoint(0, 0)) - w.centralWidget()->pos(), w.memo()->size()),
+             QRect(400, 227, 338, 182));
+    QCOMPARE(QApplication::focusWidget(), panel->inputLine());
+    QCOMPARE(panel->addressField()->text(), QStringLiteral("127.0.0.1"));
+    QVERIFY(w.serverSocket().isActive());
+
+    QTest::keyClicks(panel->inputLine(), QStringLiteral("hallo"));
+    QTest::keyClick(panel->inputLine(), Qt::Key_Return);
+    QVERIFY(partnerChat.waitForNewConnection(10000));
+    QTcpSocket* chat = partnerChat.nextPendingConnection();
+    QByteArray said;
+    QTRY_COMPARE(said += chat->readAll(), QByteArray("hallo\r\n"));
+    QTRY_COMPARE(w.memo()->toPlainText(), QStringLiteral("Ik: hallo"));
+
+    QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
+    QVERIFY(w.gameLink().serverActive());
+    QCOMPARE(w.statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    click(copy, 5);
+    QByteArray moved;
+    QTRY_COMPARE(moved += partner.readAll(), QByteArray("5\r\n"));
+
+    w.action(QStringLiteral("OpenChatten1"))->trigger();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!w.memo()->isVisible());
+    QCOMPARE(w.size(), closed);
+    QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
+    // The listener it switched on stays on until Afsluiten, as after
+    // Verbinding verbreken.
+    QVERIFY(w.serverSocket().isActive());
+    w.action(QStringLiteral("Exit1"))->trigger();
+    QVERIFY(!w.serverSocket().isActive());
+}
+
+void ChatFormTest::chatPanelOffersTheRememberedAddressWithoutAPartner()
+{
+    ChatProgramPlace place;
+    Copy copy;
+    QFile hostTxt(copy.hostFile());
+    QVERIFY(hostTxt.open(QIODevice::WriteOnly));
+    hostTxt.write("10.9.8.7");
+    hostTxt.close();
+    copy.window->OpenChatten1Click();
+    QCOMPARE(copy.window->chatPanel()->addressField()->text(), QStringLiteral("10.9.8.7"));
+}
+
+void ChatFormTest::chatProgramStartsInsteadOfThePanel()
+{
+    ChatProgramPlace place;
+    const QString marker = place.addProgram();
+    Copy copy;
+    const QSize closed = copy.window->size();
+    copy.window->action(QStringLiteral("OpenChatten1"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+    QVERIFY(!copy.window->chatPanel()->isVisible());
+    QCOMPARE(copy.window->size(), closed);
+    QVERIFY(!copy.window->serverSocket().isActive());
 }
 
 QTEST_MAIN(ChatFormTest)
