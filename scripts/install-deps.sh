@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2
-  xvfb xdotool x11-apps python3
+  xvfb xdotool x11-apps xclip util-linux python3
   avahi-daemon avahi-utils dbus libavahi-client-dev iproute2
   appstream desktop-file-utils dpkg-dev file lintian groff man-db
   clang-14 libclang-rt-14-dev

@@ -58,6 +58,8 @@ ChatPanel::ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdi
     // The log keeps the place the window's layout has always given it.
     const QPoint inClient = memo_->pos();
     memo_->setParent(this);
+    // Read-only, but a player may select and copy from it with the keys too.
+    memo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo_->move(inClient - QPoint(left, 0));
     memo_->show();
 

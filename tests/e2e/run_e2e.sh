@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Two copies of the program on a private Xvfb display, driven with xdotool.
-# usage: run_e2e.sh PROGRAM FAILURE_DIR [SCREENSHOT.png]
-# Exits 77 (skipped) only when the X tools are not installed; on a failure
-# the screenshots and the copies' output are kept in FAILURE_DIR.
+# usage: [E2E_DRIVER=chat_copies.py] run_e2e.sh PROGRAM FAILURE_DIR [SCREENSHOT.png]
+# The driver is two_copies.py unless E2E_DRIVER names another in this folder.
+# Exits 77 (skipped) only when the X tools are not installed (or the driver
+# cannot make what it needs); on a failure the screenshots and the copies'
+# output are kept in FAILURE_DIR.
 set -euo pipefail
 
 program=$1
 failures=$2
 screenshot=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
+driver_script=${E2E_DRIVER:-two_copies.py}
 
+tools=(Xvfb xdotool xwd python3)
+[ "$driver_script" = chat_copies.py ] && tools+=(xclip ip unshare nsenter)
 missing=()
-for tool in Xvfb xdotool xwd python3; do
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -28,7 +33,7 @@ cleanup() {
     kill "$driver" 2>/dev/null || true
     wait "$driver" 2>/dev/null || true
   fi
-  if [ "$status" -ne 0 ]; then
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
     rm -rf "$failures" && mkdir -p "$failures"
     cp -r "$work"/. "$failures"/ 2>/dev/null || true
     echo "screenshots and logs kept in $failures"
@@ -40,6 +45,6 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 # Well inside ctest's own limit, so that the trap above always runs.
-timeout -k 5 240 python3 "$here/two_copies.py" "$program" "$work" $screenshot &
+timeout -k 5 240 python3 "$here/$driver_script" "$program" "$work" $screenshot &
 driver=$!
 wait "$driver"

@@ -23,10 +23,11 @@ PORT_HEX = "04B0"   # 1200
 TCP_LISTEN, TCP_ESTABLISHED = "0A", "01"
 
 
-def port_states():
-    """The TCP states of local sockets on port 1200, from /proc/net."""
+def port_states(pid="self"):
+    """The TCP states of local sockets on port 1200, from /proc/net as the
+    process pid sees it (its network namespace)."""
     states = []
-    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+    for table in (f"/proc/{pid}/net/tcp", f"/proc/{pid}/net/tcp6"):
         try:
             with open(table) as f:
                 rows = f.read().splitlines()[1:]
@@ -216,8 +217,9 @@ def scenario(game, session, screenshot):
     game.play([(b, 5)], {"host": "O", "joiner": "X"})
 
 
-def join(game, board, address):
-    """Bestand > Verbinden...: types address, or confirms the one offered."""
+def join(game, board, address, linked=linked):
+    """Bestand > Verbinden...: types address, or confirms the one offered;
+    then waits until linked() holds."""
     session = game.session
     game.menu(board, "b", "v")
     dialog = session.wait_window(board.pid, "IP-adres")
