@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from two_copies import Game, TITLE, join, port_states  # noqa: E402
+from two_copies import Game, TITLE, join, play_out, port_states  # noqa: E402
 from xsession import Board, Failure, Session, _die_with_parent, wait_for  # noqa: E402
 
 NET = "10.213.7."
@@ -127,17 +127,8 @@ def run(program, workdir):
         return 77
     session = Session(workdir, width=1600, height=600)
     game = ChatGame(session, program, workdir)
-    try:
-        scenario(game, session)
-        launcher(game, session)
-    except Failure as failure:
-        path = game.save("failure")
-        print(f"FAILED: {failure}\n  screenshot: {os.path.basename(path)}", flush=True)
-        return 1
-    finally:
-        session.close()
-    print("two copies: a game and a conversation in the chat panels; chat.exe first", flush=True)
-    return 0
+    return play_out(game, [lambda: scenario(game, session), lambda: launcher(game, session)],
+                    "two copies: a game and a conversation in the chat panels; chat.exe first")
 
 
 def scenario(game, session):

@@ -138,19 +138,27 @@ class Game:
             self.expect(board, "." * 9, what=f"an empty board on the {board.label} {what}")
 
 
-def run(program, workdir, screenshot):
-    session = Session(workdir)
-    game = Game(session, program, workdir)
+def play_out(game, steps, done):
+    """Runs steps (callables) in order; a failure is told with a screenshot.
+    Every copy and the X server are ended on every way out."""
     try:
-        scenario(game, session, screenshot)
+        for step in steps:
+            step()
     except Failure as failure:
         path = game.save("failure")
         print(f"FAILED: {failure}\n  screenshot: {os.path.basename(path)}", flush=True)
         return 1
     finally:
-        session.close()
-    print("two copies: win, swap, win, draw, break and reconnect all seen on screen", flush=True)
+        game.session.close()
+    print(done, flush=True)
     return 0
+
+
+def run(program, workdir, screenshot):
+    session = Session(workdir)
+    game = Game(session, program, workdir)
+    return play_out(game, [lambda: scenario(game, session, screenshot)],
+                    "two copies: win, swap, win, draw, break and reconnect all seen on screen")
 
 
 def scenario(game, session, screenshot):
