@@ -44,14 +44,14 @@ const QColor kRed(255, 0, 0);
 // One copy of the program: its program-wide parts and its window, on
 // ephemeral ports, with host.txt in a directory of its own.
 struct Copy {
-    explicit Copy(quint16 connectPort = 1200, quint16 chatPartnerPort = 1024)
+    explicit Copy(quint16 connectPort = 1200, quint16 chatPartnerPort = 1024, quint16 chatPort = 0)
     {
         FormConfig config;
         config.link.listenPort = 0;
         config.link.connectPort = connectPort;
         config.chatPartnerPort = chatPartnerPort;
         config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
-        config.chatPort = 0;
+        config.chatPort = chatPort;
         window = std::make_unique<TChatForm>(outbox, sounds, config);
         window->FormCreate();
         window->show();
@@ -137,6 +137,7 @@ private slots:
     void chatPanelOpensBesideARunningGame();
     void chatPanelOffersTheRememberedAddressWithoutAPartner();
     void chatProgramStartsInsteadOfThePanel();
+    void chatPanelSaysWhenAnswersCannotArrive();
 
     void cleanup() { closeMessageBoxes(); }
 };
@@ -532,6 +533,23 @@ void ChatFormTest::chatProgramStartsInsteadOfThePanel()
     QVERIFY(!copy.window->chatPanel()->isVisible());
     QCOMPARE(copy.window->size(), closed);
     QVERIFY(!copy.window->serverSocket().isActive());
+}
+
+// Another program holds the side-chat port: the panel opens all the same,
+// and says why the partner's answers will not arrive.
+void ChatFormTest::chatPanelSaysWhenAnswersCannotArrive()
+{
+    ChatProgramPlace place;
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::Any, 0));
+    Copy copy(1200, 1024, squatter.serverPort());
+    TChatForm& window = *copy.window;
+    window.OpenChatten1Click();
+    QVERIFY(window.chatPanel()->isVisible());
+    QVERIFY(!window.serverSocket().isActive());
+    const QString status = window.chatPanel()->statusText();
+    QVERIFY2(status.startsWith(QStringLiteral("Antwoorden komen niet aan: ")) && status.size() > 27,
+             qPrintable(status));
 }
 
 QTEST_MAIN(ChatFormTest)
