@@ -109,7 +109,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps finds the libraries it needs; the plugins Qt loads at run
-# time (the X platform, the sound output) come with those same packages.
+# time (the X platform) come with those same packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Finding partners on the local network opens the Avahi client library at
 # run time and talks to the daemon; without them the program only lacks that.

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins
+  libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xdotool x11-apps xclip util-linux python3

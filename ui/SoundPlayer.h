@@ -11,11 +11,13 @@
 namespace vexmoor::ui {
 
 // Where sounds go. One sound at a time: start() cuts off the one that
-// plays. Neither call may wait for the sound.
+// plays. No call may wait for the sound. A sound is known by its name (in
+// lower case); prepare() tells the output of a sound before it is wanted.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    virtual void start(const WaveImage& wave) = 0;
+    virtual void prepare(const QString& name, const WaveImage& wave) = 0;
+    virtual void start(const QString& name, const WaveImage& wave) = 0;
     virtual void stop() = 0;
 };
 
@@ -27,7 +29,7 @@ class SoundPlayer : public QObject {
 public:
     static constexpr auto DefaultSoundDir = ":/sounds";
 
-    // Plays on the default audio output; silent when there is none.
+    // Plays through the desktop's sound server; silent when there is none.
     explicit SoundPlayer(QObject* parent = nullptr);
     SoundPlayer(std::unique_ptr<SoundOutput> output, const QString& soundDir,
                 QObject* parent = nullptr);
@@ -44,7 +46,9 @@ signals:
 
 private:
     void play(const QString& name, const WaveImage& wave);
+    static QString key(const QString& name) { return name.toLower(); }
     WaveImage loadSound(const QString& name) const;
+    WaveImage prepare(const QString& name);  // loaded, and offered to the output
 
     std::unique_ptr<SoundOutput> output_;
     QString soundDir_;

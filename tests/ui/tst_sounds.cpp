@@ -1,10 +1,10 @@
 #include "ui/SoundPlayer.h"
 #include "ui/WaveImage.h"
 
-#include <QElapsedTimer>
+#include <cstdio>
+#include <unistd.h>
+
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -63,9 +63,13 @@ QByteArray readResource(const QString& path)
 class FakeOutput : public SoundOutput {
 public:
     explicit FakeOutput(QStringList* log) : log_(log) {}
-    void start(const WaveImage& wave) override
+    void prepare(const QString& name, const WaveImage& wave) override
     {
-        *log_ << QStringLiteral("start %1").arg(wave.frameCount());
+        *log_ << QStringLiteral("prepare %1 %2").arg(name).arg(wave.frameCount());
+    }
+    void start(const QString& name, const WaveImage& wave) override
+    {
+        *log_ << QStringLiteral("start %1 %2").arg(name).arg(wave.frameCount());
     }
     void stop() override { *log_ << QStringLiteral("stop"); }
 
@@ -73,9 +77,20 @@ private:
     QStringList* log_;
 };
 
-QString startOf(const QString& resource)
+QString frames(const QString& resource)
 {
-    return QStringLiteral("start %1").arg(WaveImage::parse(readResource(resource)).frameCount());
+    return QString::number(WaveImage::parse(readResource(resource)).frameCount());
+}
+
+// What the output is asked to do with a sound, by its name to the output.
+QString startOf(const QString& name, const QString& resource)
+{
+    return QStringLiteral("start %1 %2").arg(name, frames(resource));
+}
+
+QString prepareOf(const QString& name, const QString& resource)
+{
+    return QStringLiteral("prepare %1 %2").arg(name, frames(resource));
 }
 
 }  // namespace
@@ -95,7 +110,7 @@ private slots:
     void resultNamesIgnoreCase_data();
     void resultNamesIgnoreCase();
     void absentSoundStopsAndPlaysNothing();
-    void withoutDevicePlayingCostsNoTime();
+    void withoutServerGoesOnSilentlyWithOneLine();
 
 private:
     QStringList log_;
@@ -191,6 +206,14 @@ void TestSounds::muteSilencesOnlyLinkSounds()
 {
     log_.clear();
     SoundPlayer player(std::make_unique<FakeOutput>(&log_), SoundPlayer::DefaultSoundDir);
+    // The output hears of all six before any is wanted.
+    QCOMPARE(log_, (QStringList{prepareOf("message", ":/sounds/MESSAGE.wav"),
+                                prepareOf("connect", ":/sounds/CONNECT.wav"),
+                                prepareOf("disconnect", ":/sounds/DISCONNECT.wav"),
+                                prepareOf("gamewon", ":/sounds/GAMEWON.wav"),
+                                prepareOf("beeplst", ":/sounds/BEEPLST.wav"),
+                                prepareOf("beepdrw", ":/sounds/BEEPDRW.wav")}));
+    log_.clear();
     QSignalSpy started(&player, &SoundPlayer::started);
     QVERIFY(!player.muted());
 
@@ -198,11 +221,11 @@ void TestSounds::muteSilencesOnlyLinkSounds()
     player.playLinkSound("message");
     player.playLinkSound("connect");
     player.playResultSound("GameWon");
-    QCOMPARE(log_, QStringList{startOf(":/sounds/GAMEWON.wav")});
+    QCOMPARE(log_, QStringList{startOf("gamewon", ":/sounds/GAMEWON.wav")});
 
     player.setMuted(false);
     player.playLinkSound("disconnect");
-    QCOMPARE(log_.last(), startOf(":/sounds/DISCONNECT.wav"));
+    QCOMPARE(log_.last(), startOf("disconnect", ":/sounds/DISCONNECT.wav"));
     QCOMPARE(started.count(), 2);
     QCOMPARE(started.last().first().toString(), QStringLiteral("disconnect"));
 }
@@ -222,10 +245,11 @@ void TestSounds::resultNamesIgnoreCase()
 {
     QFETCH(QString, name);
     QFETCH(QString, resource);
-    log_.clear();
     SoundPlayer player(std::make_unique<FakeOutput>(&log_), SoundPlayer::DefaultSoundDir);
+    log_.clear();
     player.playResultSound(name);
-    QCOMPARE(log_, QStringList{startOf(resource)});
+    // One name per sound for the output, whatever the caller's spelling.
+    QCOMPARE(log_, QStringList{startOf(name.toLower(), resource)});
 }
 
 void TestSounds::absentSoundStopsAndPlaysNothing()
@@ -241,8 +265,10 @@ void TestSounds::absentSoundStopsAndPlaysNothing()
 
     log_.clear();
     SoundPlayer player(std::make_unique<FakeOutput>(&log_), dir.path());
+    QCOMPARE(log_, QStringList{prepareOf("message", ":/sounds/MESSAGE.wav")});
+    log_.clear();
     QSignalSpy started(&player, &SoundPlayer::started);
-    const QString message = startOf(":/sounds/MESSAGE.wav");
+    const QString message = startOf("message", ":/sounds/MESSAGE.wav");
     for (const char* name : {"connect", "disconnect", "chat"}) {
         player.playLinkSound("message");
         player.playLinkSound(name);
@@ -253,24 +279,55 @@ void TestSounds::absentSoundStopsAndPlaysNothing()
     QCOMPARE(started.count(), 3);
 }
 
-void TestSounds::withoutDevicePlayingCostsNoTime()
+void TestSounds::withoutServerGoesOnSilentlyWithOneLine()
 {
-    QElapsedTimer timer;
-    timer.start();
+    // No server at this address, and none to start. What the program would
+    // write to stderr is caught: the client library's own lines in a file,
+    // the program's through Qt's message handler (the test's own handler
+    // would otherwise take them).
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
+    QFile errors(dir.filePath("stderr"));
+    QVERIFY(errors.open(QIODevice::ReadWrite));
+    std::fflush(stderr);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    QVERIFY(savedStderr >= 0);
+    ::dup2(errors.handle(), STDERR_FILENO);
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler testHandler = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+
+    int answered = 0;
+    bool stillRunning = false;
     {
         SoundPlayer player;
-        for (int i = 0; i < 25; ++i) {
-            player.playLinkSound("message");
-            player.playLinkSound("connect");
-            player.playResultSound("GameWon");
-            player.playResultSound("BeepDrw");
+        QSignalSpy started(&player, &SoundPlayer::started);
+        for (int round = 0; round < 4; ++round) {
+            // Each round finds no server anew: a sound asks for one at once.
+            QMetaObject::invokeMethod(&player, [&answered] { ++answered; }, Qt::QueuedConnection);
+            for (const char* name : {"message", "connect", "disconnect"})
+                player.playLinkSound(name);
+            for (const char* name : {"GameWon", "BeepLst", "BeepDrw"})
+                player.playResultSound(name);
+            QTest::qWait(50);
         }
+        stillRunning = started.count() == 24;
     }
-    const qint64 elapsed = timer.elapsed();
-    // Asked only now, so that the measurement includes the first look-up.
-    if (!QMediaDevices::defaultAudioOutput().isNull())
-        QSKIP("a sound device is present");
-    QVERIFY2(elapsed < 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    qInstallMessageHandler(testHandler);
+    std::fflush(stderr);
+    ::dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    qunsetenv("PULSE_SERVER");
+
+    QCOMPARE(answered, 4);
+    QVERIFY(stillRunning);
+    errors.seek(0);
+    const QByteArray libraryLines = errors.readAll();
+    QVERIFY2(libraryLines.isEmpty(), libraryLines.constData());
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith("vexmoor: no sound server"), qPrintable(messages.first()));
 }
 
 QTEST_MAIN(TestSounds)

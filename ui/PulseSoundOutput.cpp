@@ -1,0 +1,300 @@
+#include "ui/PulseSoundOutput.h"
+
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/proplist.h>
+#include <pulse/scache.h>
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace vexmoor::ui {
+
+namespace {
+
+constexpr int FirstRetryMs = 1000;
+constexpr int LastRetryMs = 30000;
+// A sound that can start only this much after it was wanted no longer
+// belongs to its event, and stays silent.
+constexpr qint64 LateMs = 300;
+
+pa_sample_format_t sampleFormat(const WaveImage& wave)
+{
+    switch (wave.bitsPerSample) {
+    case 8: return PA_SAMPLE_U8;  // 8-bit PCM is unsigned, wider PCM signed
+    case 16: return PA_SAMPLE_S16LE;
+    case 24: return PA_SAMPLE_S24LE;
+    case 32: return PA_SAMPLE_S32LE;
+    default: return PA_SAMPLE_INVALID;
+    }
+}
+
+// Copies of the program share the server's cache; the name carries the
+// content's checksum, so that copies of different versions never play each
+// other's sounds.
+QByteArray cacheName(const QString& name, const WaveImage& wave)
+{
+    return QStringLiteral("vexmoor-%1-%2")
+        .arg(name)
+        .arg(qChecksum(QByteArrayView(wave.samples)), 4, 16, QLatin1Char('0'))
+        .toUtf8();
+}
+
+void dropOperation(pa_operation* op)
+{
+    if (op)
+        pa_operation_unref(op);
+}
+
+}  // namespace
+
+PulseSoundOutput::PulseSoundOutput(QObject* parent)
+    : QObject(parent),
+      loop_(std::make_unique<PulseMainLoop>()),
+      playing_(PA_INVALID_INDEX),
+      retryMs_(FirstRetryMs)
+{
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &PulseSoundOutput::connectToServer);
+    // Not now: the window's first frame comes before the sound server.
+    retry_.start(0);
+}
+
+PulseSoundOutput::~PulseSoundOutput()
+{
+    dropContext();
+}
+
+void PulseSoundOutput::prepare(const QString& name, const WaveImage& wave)
+{
+    Sound& sound = remember(name, wave);
+    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY && !sound.uploaded)
+        upload(sound);
+}
+
+void PulseSoundOutput::start(const QString& name, const WaveImage& wave)
+{
+    cutOff();
+    Sound& sound = remember(name, wave);
+    const bool connected = context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    if (connected && sound.uploaded) {
+        play(sound);
+        return;
+    }
+    waiting_ = name;
+    waitingSince_.start();
+    if (connected && !sound.upload)
+        upload(sound);
+    // A server that has come back is found at once rather than at the next try.
+    if (!context_) {
+        retry_.stop();
+        connectToServer();
+    }
+}
+
+void PulseSoundOutput::stop()
+{
+    cutOff();
+}
+
+bool PulseSoundOutput::ready() const
+{
+    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        return false;
+    return std::all_of(sounds_.begin(), sounds_.end(),
+                       [](const auto& entry) { return entry.second.uploaded; });
+}
+
+PulseSoundOutput::Sound& PulseSoundOutput::remember(const QString& name, const WaveImage& wave)
+{
+    Sound& sound = sounds_[name];
+    const bool same = sound.owner && sound.wave.samples == wave.samples
+        && sound.wave.sampleRate == wave.sampleRate && sound.wave.channels == wave.channels
+        && sound.wave.bitsPerSample == wave.bitsPerSample;
+    if (!same) {
+        // New, or other samples under an old name: the server needs them.
+        abandonUpload(sound);
+        sound = Sound{this, wave, cacheName(name, wave), nullptr, false};
+    }
+    return sound;
+}
+
+void PulseSoundOutput::connectToServer()
+{
+    if (context_)
+        return;
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vexmoor");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.vexmoor.Vexmoor");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "vexmoor");
+    context_ = pa_context_new_with_proplist(loop_->api(), "Vexmoor", props);
+    pa_proplist_free(props);
+    if (!context_) {
+        retryLater();
+        return;
+    }
+    pa_context_set_state_callback(context_, &PulseSoundOutput::onContextState, this);
+    // No autospawn: starting a server would wait for it on this thread.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        onContextState(context_, this);
+    }
+}
+
+void PulseSoundOutput::onContextState(pa_context* context, void* self)
+{
+    auto* out = static_cast<PulseSoundOutput*>(self);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        out->retryMs_ = FirstRetryMs;
+        for (auto& [name, sound] : out->sounds_)
+            out->upload(sound);
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        if (!out->complained_) {
+            // The one line the program writes about sound.
+            qWarning("vexmoor: no sound server (%s); playing without sound until one appears",
+                     pa_strerror(pa_context_errno(context)));
+            out->complained_ = true;
+        }
+        // The library is still inside this context; let go of it later.
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        QMetaObject::invokeMethod(out, [out] {
+            out->dropContext();
+            out->retryLater();
+        }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseSoundOutput::dropContext()
+{
+    for (auto& [name, sound] : sounds_) {
+        abandonUpload(sound);
+        // A server that comes back may be a new one with an empty cache.
+        sound.uploaded = false;
+    }
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    playsAsked_.clear();
+    playing_ = PA_INVALID_INDEX;
+}
+
+void PulseSoundOutput::retryLater()
+{
+    if (context_ || retry_.isActive())
+        return;
+    retry_.start(retryMs_);
+    retryMs_ = std::min(retryMs_ * 2, LastRetryMs);
+}
+
+void PulseSoundOutput::abandonUpload(Sound& sound)
+{
+    if (!sound.upload)
+        return;
+    pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
+    pa_stream_disconnect(sound.upload);
+    pa_stream_unref(sound.upload);
+    sound.upload = nullptr;
+}
+
+void PulseSoundOutput::upload(Sound& sound)
+{
+    if (sound.upload || sound.uploaded)
+        return;
+    const WaveImage& wave = sound.wave;
+    const pa_sample_spec spec{sampleFormat(wave), wave.sampleRate, quint8(wave.channels)};
+    const size_t bytes = size_t(wave.frameCount()) * wave.blockAlign;
+    if (wave.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec) || bytes == 0)
+        return;  // the server cannot hold it: never heard, like an absent sound
+    sound.upload = pa_stream_new(context_, sound.sampleName.constData(), &spec, nullptr);
+    if (!sound.upload)
+        return;
+    pa_stream_set_state_callback(sound.upload, &PulseSoundOutput::onUploadState, &sound);
+    if (pa_stream_connect_upload(sound.upload, bytes) < 0) {
+        pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
+        pa_stream_unref(sound.upload);
+        sound.upload = nullptr;
+    }
+}
+
+void PulseSoundOutput::onUploadState(pa_stream* stream, void* data)
+{
+    auto& sound = *static_cast<Sound*>(data);
+    PulseSoundOutput* out = sound.owner;
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY: {
+        const size_t bytes = size_t(sound.wave.frameCount()) * sound.wave.blockAlign;
+        pa_stream_write(stream, sound.wave.samples.constData(), bytes, nullptr, 0,
+                        PA_SEEK_RELATIVE);
+        pa_stream_finish_upload(stream);
+        // The server takes requests in order: a play asked for from here on
+        // finds the whole sound in its cache.
+        sound.uploaded = true;
+        const auto wanted = out->sounds_.find(out->waiting_);
+        if (wanted != out->sounds_.end() && &wanted->second == &sound) {
+            out->waiting_.clear();
+            if (out->waitingSince_.elapsed() <= LateMs)
+                out->play(sound);
+        }
+        break;
+    }
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        // The library holds the stream for the length of this call.
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        sound.upload = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseSoundOutput::play(Sound& sound)
+{
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+    pa_operation* op = pa_context_play_sample_with_proplist(
+        context_, sound.sampleName.constData(), nullptr, PA_VOLUME_INVALID, props,
+        &PulseSoundOutput::onPlaying, this);
+    pa_proplist_free(props);
+    if (op) {
+        playsAsked_.push_back(request_);
+        pa_operation_unref(op);
+    }
+}
+
+void PulseSoundOutput::onPlaying(pa_context* context, uint32_t sinkInput, void* self)
+{
+    auto* out = static_cast<PulseSoundOutput*>(self);
+    if (out->playsAsked_.empty())
+        return;
+    const std::uint64_t asked = out->playsAsked_.front();
+    out->playsAsked_.pop_front();
+    if (sinkInput == PA_INVALID_INDEX)
+        return;  // ended already, or the server would not play it
+    if (asked == out->request_)
+        out->playing_ = sinkInput;
+    else  // another sound or a stop was asked for meanwhile
+        dropOperation(pa_context_kill_sink_input(context, sinkInput, nullptr, nullptr));
+}
+
+void PulseSoundOutput::cutOff()
+{
+    ++request_;
+    waiting_.clear();
+    if (playing_ != PA_INVALID_INDEX && context_
+        && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        dropOperation(pa_context_kill_sink_input(context_, playing_, nullptr, nullptr));
+    playing_ = PA_INVALID_INDEX;
+}
+
+}  // namespace vexmoor::ui
