@@ -77,20 +77,17 @@ void PulseSoundOutput::start(const QString& name, const WaveImage& wave)
 {
     cutOff();
     Sound& sound = remember(name, wave);
-    const bool connected = context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
-    if (connected && sound.uploaded) {
-        play(sound);
-        return;
-    }
-    waiting_ = name;
-    waitingSince_.start();
-    if (connected && !sound.upload)
-        upload(sound);
-    // A server that has come back is found at once rather than at the next try.
+    wanted_ = Request{name, request_, QElapsedTimer()};
+    wanted_->since.start();
     if (!context_) {
+        // A server that has come back is found at once rather than at the next try.
         retry_.stop();
         connectToServer();
+        return;
     }
+    if (pa_context_get_state(context_) == PA_CONTEXT_READY)
+        upload(sound);
+    playWanted();
 }
 
 void PulseSoundOutput::stop()
@@ -183,7 +180,7 @@ void PulseSoundOutput::dropContext()
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    playsAsked_.clear();
+    underWay_.reset();
     playing_ = PA_INVALID_INDEX;
 }
 
@@ -228,7 +225,6 @@ void PulseSoundOutput::upload(Sound& sound)
 void PulseSoundOutput::onUploadState(pa_stream* stream, void* data)
 {
     auto& sound = *static_cast<Sound*>(data);
-    PulseSoundOutput* out = sound.owner;
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY: {
         const size_t bytes = size_t(sound.wave.frameCount()) * sound.wave.blockAlign;
@@ -238,12 +234,7 @@ void PulseSoundOutput::onUploadState(pa_stream* stream, void* data)
         // The server takes requests in order: a play asked for from here on
         // finds the whole sound in its cache.
         sound.uploaded = true;
-        const auto wanted = out->sounds_.find(out->waiting_);
-        if (wanted != out->sounds_.end() && &wanted->second == &sound) {
-            out->waiting_.clear();
-            if (out->waitingSince_.elapsed() <= LateMs)
-                out->play(sound);
-        }
+        sound.owner->playWanted();
         break;
     }
     case PA_STREAM_FAILED:
@@ -258,39 +249,57 @@ void PulseSoundOutput::onUploadState(pa_stream* stream, void* data)
     }
 }
 
-void PulseSoundOutput::play(Sound& sound)
+bool PulseSoundOutput::fresh(const Request& request) const
 {
+    return request.number == request_ && request.since.elapsed() <= LateMs;
+}
+
+void PulseSoundOutput::playWanted()
+{
+    if (!wanted_ || !context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        return;
+    if (!fresh(*wanted_)) {
+        wanted_.reset();
+        return;
+    }
+    const auto found = sounds_.find(wanted_->name);
+    if (found == sounds_.end() || !found->second.uploaded || underWay_)
+        return;  // again when the upload is done or the server has answered
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
     pa_operation* op = pa_context_play_sample_with_proplist(
-        context_, sound.sampleName.constData(), nullptr, PA_VOLUME_INVALID, props,
+        context_, found->second.sampleName.constData(), nullptr, PA_VOLUME_INVALID, props,
         &PulseSoundOutput::onPlaying, this);
     pa_proplist_free(props);
     if (op) {
-        playsAsked_.push_back(request_);
+        underWay_ = std::move(wanted_);
         pa_operation_unref(op);
     }
+    wanted_.reset();
 }
 
 void PulseSoundOutput::onPlaying(pa_context* context, uint32_t sinkInput, void* self)
 {
     auto* out = static_cast<PulseSoundOutput*>(self);
-    if (out->playsAsked_.empty())
+    if (!out->underWay_)
         return;
-    const std::uint64_t asked = out->playsAsked_.front();
-    out->playsAsked_.pop_front();
-    if (sinkInput == PA_INVALID_INDEX)
-        return;  // ended already, or the server would not play it
-    if (asked == out->request_)
-        out->playing_ = sinkInput;
-    else  // another sound or a stop was asked for meanwhile
-        dropOperation(pa_context_kill_sink_input(context, sinkInput, nullptr, nullptr));
+    const Request asked = std::move(*out->underWay_);
+    out->underWay_.reset();
+    // Cut off at once when another sound or a stop was asked for meanwhile,
+    // or when a server that stalled would play a sound long after its event.
+    if (sinkInput != PA_INVALID_INDEX) {
+        if (out->fresh(asked))
+            out->playing_ = sinkInput;
+        else
+            dropOperation(pa_context_kill_sink_input(context, sinkInput, nullptr, nullptr));
+    }
+    out->playWanted();
 }
 
 void PulseSoundOutput::cutOff()
 {
     ++request_;
-    waiting_.clear();
+    wanted_.reset();
     if (playing_ != PA_INVALID_INDEX && context_
         && pa_context_get_state(context_) == PA_CONTEXT_READY)
         dropOperation(pa_context_kill_sink_input(context_, playing_, nullptr, nullptr));

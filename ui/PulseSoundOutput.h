@@ -11,9 +11,9 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vexmoor::ui {
 
@@ -53,7 +53,7 @@ private:
     void retryLater();
     void upload(Sound& sound);
     void abandonUpload(Sound& sound);
-    void play(Sound& sound);
+    void playWanted();
     void cutOff();
     Sound& remember(const QString& name, const WaveImage& wave);
 
@@ -65,14 +65,22 @@ private:
     pa_context* context_ = nullptr;
     std::map<QString, Sound> sounds_;  // nodes stay put: streams point at them
 
-    // Each start or stop is a new request; the server's answers to play
-    // requests arrive in the order asked, each with its request number.
+    // Each start or stop is a new request. A sound asked for is wanted
+    // until the server is asked to play it, which waits for its upload and
+    // for the server's answer to the play before; one play at a time is
+    // under way, so that a server that stalls has one sound to cut off when
+    // it wakes, not a heap of them. A sound that has waited too long for
+    // any of this stays silent.
+    struct Request {
+        QString name;
+        std::uint64_t number = 0;
+        QElapsedTimer since;  // from the moment the sound was wanted
+    };
     std::uint64_t request_ = 0;
-    std::deque<std::uint64_t> playsAsked_;
-    std::uint32_t playing_;  // the server's stream of our sound, or none
-
-    QString waiting_;  // wanted before it was in the server
-    QElapsedTimer waitingSince_;
+    std::optional<Request> wanted_;
+    std::optional<Request> underWay_;  // asked of the server, not yet answered
+    std::uint32_t playing_;            // the server's stream of our sound, or none
+    bool fresh(const Request& request) const;
 
     QTimer retry_;
     int retryMs_;
