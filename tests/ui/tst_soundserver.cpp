@@ -325,14 +325,16 @@ void TestSoundServer::stoppedServerHoldsNothingUp()
 
     // The sounds asked for while the server slept are stale by now. The one
     // it was already asked to play is cut off as soon as it answers, and
-    // none plays out: a whole one would last over two seconds. (A null sink
-    // that wakes plays the time it slept at once, so the cut comes late.)
+    // none plays out: the last one asked for lasts over two seconds. (A null
+    // sink that wakes plays the time it slept at once, so the cut comes late.)
     // Both players are heard again.
+    const double whole = audibleIn(embedded(":/sounds/GAMEWON.wav")).ms();
     QVERIFY(QTest::qWaitFor([&] { return newcomer.output->ready(); }, 15000));
-    QVERIFY(recordUntil(rec, rec.frames() + framesIn(1000)));
+    QVERIFY(recordUntil(rec, rec.frames() + framesIn(whole + 500)));
     const Audible stale = Audible::in(rec.levels(from, rec.frames()));
     qInfo("after the server woke: %.1f ms of stale sound", stale.ms());
-    QVERIFY2(stale.ms() < 1500, qPrintable(QStringLiteral("%1 ms").arg(stale.ms())));
+    QVERIFY2(stale.ms() < whole - 200,
+             qPrintable(QStringLiteral("%1 ms of %2 ms").arg(stale.ms()).arg(whole)));
     for (Player* p : {&player, &newcomer}) {
         const std::int64_t start = rec.frames();
         p->sounds->playLinkSound("message");
