@@ -133,9 +133,24 @@ void PulseSoundOutput::connectToServer()
     }
     pa_context_set_state_callback(context_, &PulseSoundOutput::onContextState, this);
     // No autospawn: starting a server would wait for it on this thread.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        onContextState(context_, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        lost(context_);
+}
+
+void PulseSoundOutput::lost(pa_context* context)
+{
+    if (!complained_) {
+        // The one line the program writes about sound.
+        qWarning("vexmoor: no sound server (%s); playing without sound until one appears",
+                 pa_strerror(pa_context_errno(context)));
+        complained_ = true;
     }
+    // The library may still be inside this context; let go of it later.
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    QMetaObject::invokeMethod(this, [this] {
+        dropContext();
+        retryLater();
+    }, Qt::QueuedConnection);
 }
 
 void PulseSoundOutput::onContextState(pa_context* context, void* self)
@@ -149,18 +164,7 @@ void PulseSoundOutput::onContextState(pa_context* context, void* self)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        if (!out->complained_) {
-            // The one line the program writes about sound.
-            qWarning("vexmoor: no sound server (%s); playing without sound until one appears",
-                     pa_strerror(pa_context_errno(context)));
-            out->complained_ = true;
-        }
-        // The library is still inside this context; let go of it later.
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        QMetaObject::invokeMethod(out, [out] {
-            out->dropContext();
-            out->retryLater();
-        }, Qt::QueuedConnection);
+        out->lost(context);
         break;
     default:
         break;

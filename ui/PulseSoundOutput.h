@@ -49,6 +49,7 @@ private:
     };
 
     void connectToServer();
+    void lost(pa_context* context);  // failed, or the server went away
     void dropContext();
     void retryLater();
     void upload(Sound& sound);
