@@ -249,9 +249,10 @@ def run_table(lab):
         lab.session.wait_window_gone(d.proc.pid, DIALOG, timeout=GUARD)
         linked(d, "b")
         linked(b, "d")
-        # Qt's sound back end says once that there is no sound server
-        # here; that line is not ours to count.
-        other = [line for line in d.lines()[1] if not line.startswith("PulseAudioService:")]
+        # The sound path says once that there is no sound server here;
+        # that line is not the one counted.
+        other = [line for line in d.lines()[1]
+                 if not line.startswith("vexmoor: no sound server")]
         if len(other) > 1 or (other and "local network" not in other[0]):
             raise Failure(f"d wrote more than its one line on stderr: {other!r}")
         return (f"window after {d.shown - d.started:.2f} s, dialog after {opened:.2f} s, "
