@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -67,21 +68,33 @@ Connection::Received Connection::receiveSome(bool block)
     }
 }
 
+namespace {
+
+// poll() that goes on after a signal, and gives up only when its time is up.
+int pollFor(pollfd* fds, nfds_t count, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int wait = timeoutMs;
+        if (timeoutMs != Connection::kNoLimit) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<long long>(0, left.count()));
+        }
+        const int ready = ::poll(fds, count, wait);
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+    }
+}
+
+}  // namespace
+
 void Connection::waitForInput(int timeoutMs, Wakeup* wake)
 {
     if (peerClosed_ || interrupted_ || input_.size() >= kMaxBuffered)
         return;
     pollfd fds[2] = {{socket_.fd(), POLLIN, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int ready;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        ready = ::poll(fds, wake ? 2 : 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (ready >= 0 || errno != EINTR)
-            break;
-    }
-    if (ready < 0)
+    if (pollFor(fds, wake ? 2 : 1, timeoutMs) < 0)
         throw LinkError(systemErrorText(errno));
     if (wake && fds[1].revents != 0)
         wake->drain();
@@ -90,6 +103,24 @@ void Connection::waitForInput(int timeoutMs, Wakeup* wake)
     // Take what is there now, without waiting for more.
     while (input_.size() < kMaxBuffered && receiveSome(false) == Received::Data) {
     }
+}
+
+void Connection::waitForWakeup(Wakeup& wake)
+{
+    // Not the socket: a peer that has reset or closed it would keep it
+    // readable, and this wait would never sleep.
+    if (interrupted_)
+        return;
+    pollfd fd{wake.fd(), POLLIN, 0};
+    if (pollFor(&fd, 1, kNoLimit) < 0)
+        throw LinkError(systemErrorText(errno));
+    wake.drain();
+}
+
+void Connection::wakeOnInterrupt(std::shared_ptr<Wakeup> wake)
+{
+    std::lock_guard lock(wakeMutex_);
+    interruptWake_ = std::move(wake);
 }
 
 std::string Connection::readLine()
@@ -118,6 +149,13 @@ void Connection::interrupt()
 {
     interrupted_ = true;
     ::shutdown(socket_.fd(), SHUT_RDWR);
+    std::shared_ptr<Wakeup> wake;
+    {
+        std::lock_guard lock(wakeMutex_);
+        wake = interruptWake_;
+    }
+    if (wake)
+        wake->notify();
 }
 
 std::string Connection::peerAddress() const

@@ -3,6 +3,8 @@
 #include "link/Socket.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace vexmoor::link {
@@ -16,15 +18,24 @@ inline constexpr const char* kConnectionClosedGracefully = "Connection Closed Gr
 // openBothWays() and endedHere() may be called from any thread. Failures throw LinkError.
 class Connection {
 public:
+    static constexpr int kNoLimit = -1;
+
     explicit Connection(Socket socket);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // The text and CR LF in one write.
     void writeLine(const std::string& text);
-    // Waits at most `timeoutMs` for input (or for `wake`) and moves what
-    // arrived into the input buffer. A peer's close is noted, not an error.
+    // Waits at most `timeoutMs` (kNoLimit: as long as it takes) for input,
+    // for `wake` or for interrupt(), and moves what arrived into the input
+    // buffer. A peer's close is noted, not an error.
     void waitForInput(int timeoutMs, Wakeup* wake = nullptr);
+    // Waits, reading nothing, until `wake` is raised or interrupt() runs.
+    // The latter needs `wake` given to wakeOnInterrupt() first.
+    void waitForWakeup(Wakeup& wake);
+    // interrupt() raises `wake` too, for a thread that sleeps without the
+    // socket; nullptr stops that.
+    void wakeOnInterrupt(std::shared_ptr<Wakeup> wake);
     bool inputBufferEmpty() const { return input_.empty(); }
     // Blocks until a whole line is buffered; only interrupt() ends it early.
     std::string readLine();
@@ -54,6 +65,8 @@ private:
     std::string input_;
     std::atomic<bool> peerClosed_{false};
     std::atomic<bool> interrupted_{false};
+    std::mutex wakeMutex_;
+    std::shared_ptr<Wakeup> interruptWake_;
 };
 
 }  // namespace vexmoor::link

@@ -67,6 +67,8 @@ bool GameLink::serverActive() const { return host_->active(); }
 bool GameLink::clientConnected() const { return join_->connected(); }
 bool GameLink::receiveThreadRunning() const { return join_->receiving(); }
 std::uint16_t GameLink::listenPort() const { return host_->port(); }
+std::shared_ptr<const HandOff> GameLink::hostedLines() const { return host_->partnerHandOff(); }
+std::shared_ptr<const HandOff> GameLink::joinedLines() const { return join_->handOff(); }
 
 std::string GameLink::partnerAddress() const
 {

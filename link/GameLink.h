@@ -11,6 +11,7 @@
 
 namespace vexmoor::link {
 
+class HandOff;
 class HostSide;
 class JoinSide;
 
@@ -51,6 +52,10 @@ public:
     // hosted one first), else the address remembered in host.txt; empty
     // when there is neither.
     std::string partnerAddress() const;
+    // The received lines on their way to the window: the latest hosted
+    // partner's, and the current receive thread's (null when there is none).
+    std::shared_ptr<const HandOff> hostedLines() const;
+    std::shared_ptr<const HandOff> joinedLines() const;
 
 private:
     LinkWindow& window_;

@@ -1,7 +1,6 @@
 #include "link/HostSide.h"
 #include "link/Connection.h"
 #include "link/LinkError.h"
-#include "link/OntvangUnit.h"
 #include "link/Pump.h"
 
 #include <atomic>
@@ -55,12 +54,15 @@ void HostSide::serve(Connection& connection)
     // shared with the connect effects queued to the UI thread, which may run
     // after the partner has gone.
     auto applied = std::make_shared<std::atomic<bool>>(false);
+    auto handOff = std::make_shared<HandOff>(ui_, window_);
     // A partner whose pump cannot be had (no descriptor left, say) never
     // arrives, so it does not leave either: the throw ends its stay here.
-    Pump pump(connection, outbox_, [this](std::string line) {
-        TTCPMemoAddNotify::Queue(ui_, window_, std::move(line));
-    });
-    IdTCPServer1Connect(connection, applied);
+    Pump pump(connection, outbox_, handOff);
+    {
+        std::lock_guard lock(handOffMutex_);
+        partnerHandOff_ = handOff;
+    }
+    IdTCPServer1Connect(connection, applied, pump.doorbell());
     try {
         while (connection.moreToPump())
             IdTCPServer1Execute(connection, pump, *applied);
@@ -70,11 +72,13 @@ void HostSide::serve(Connection& connection)
     IdTCPServer1Disconnect();
 }
 
-void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied)
+void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
+                                   const std::shared_ptr<Wakeup>& doorbell)
 {
     // Until the UI thread has run these effects (and with them the new
-    // game, which may post "C"), the pump sends nothing.
-    ui_.post([this, applied, address = connection.peerAddress()] {
+    // game, which may post "C"), the pump sends nothing. Then it is woken,
+    // for a message pending from before may be waiting without a post.
+    ui_.post([this, applied, doorbell, address = connection.peerAddress()] {
         window_.setListenChecked(false);
         FHosting = true;
         partner_ = address;
@@ -82,7 +86,14 @@ void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr
         feedback_.playLinkSound(game::LinkSound::Connect);
         window_.newGame();
         *applied = true;
+        doorbell->notify();
     });
+}
+
+std::shared_ptr<const HandOff> HostSide::partnerHandOff() const
+{
+    std::lock_guard lock(handOffMutex_);
+    return partnerHandOff_;
 }
 
 void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool applied)

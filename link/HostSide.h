@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/Feedback.h"
+#include "link/HandOff.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
 #include "link/TcpServer.h"
@@ -9,12 +10,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace vexmoor::link {
 
 class Connection;
 class Pump;
+class Wakeup;
 
 // "500 " and the error text on one line: each CR LF becomes one space.
 std::string hostingErrorMessage(const std::string& error);
@@ -43,11 +46,15 @@ public:
     std::uint16_t port() const { return IdTCPServer1.port(); }
     // The connected partner's address; empty while there is none. UI thread.
     const std::string& partner() const { return partner_; }
+    // The lines the latest partner's thread has handed to the UI thread;
+    // null before the first partner.
+    std::shared_ptr<const HandOff> partnerHandOff() const;
 
 private:
     // One partner's whole stay, on its connection's thread.
     void serve(Connection& connection);
-    void IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied);
+    void IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
+                             const std::shared_ptr<Wakeup>& doorbell);
     void IdTCPServer1Execute(Connection& connection, Pump& pump, bool applied);
     void IdTCPServer1Disconnect();
 
@@ -58,6 +65,8 @@ private:
     const std::uint16_t listenPort_;
     bool FHosting = false;  // UI thread only
     std::string partner_;   // UI thread only
+    mutable std::mutex handOffMutex_;
+    std::shared_ptr<HandOff> partnerHandOff_;
     TcpServer IdTCPServer1;  // last: stopped before the members its partner's thread uses
 };
 

@@ -37,6 +37,7 @@ public:
     bool receiving() const { return receiveThread && receiveThread->running(); }
     const std::string& host() const { return clientHost; }  // the one connected to last
     std::string rememberedAddress() const;  // from the host file; empty when none
+    std::shared_ptr<const HandOff> handOff() const { return receiveThread ? receiveThread->handOff() : nullptr; }
 
 private:
     void ClientConnected();

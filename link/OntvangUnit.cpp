@@ -6,24 +6,19 @@
 
 namespace vexmoor::link {
 
-TTCPMemoAddNotify::TTCPMemoAddNotify(LinkWindow& window, std::string text)
-    : FText(std::move(text)), window_(window)
+TTCPMemoAddNotify::TTCPMemoAddNotify(LinkWindow& window, std::string text, std::shared_ptr<HandOff> handOff)
+    : FText(std::move(text)), window_(window), handOff_(std::move(handOff))
 {
-}
-
-void TTCPMemoAddNotify::Queue(UiQueue& ui, LinkWindow& window, std::string text)
-{
-    auto notify = std::make_shared<TTCPMemoAddNotify>(window, std::move(text));
-    ui.post([notify] { notify->Notify(); });
 }
 
 void TTCPMemoAddNotify::Notify()
 {
     window_.applyLine(FText);
+    handOff_->applied();
 }
 
 TOntvangThread::TOntvangThread(TcpClient& client, Outbox& outbox, UiQueue& ui, LinkWindow& window)
-    : FClient(client), outbox_(outbox), ui_(ui), window_(window)
+    : FClient(client), outbox_(outbox), ui_(ui), window_(window), handOff_(std::make_shared<HandOff>(ui, window))
 {
     thread_ = std::thread([this] { Execute(); });
 }
@@ -43,9 +38,7 @@ void TOntvangThread::Execute()
 {
     Connection& connection = *FClient.connection();
     try {
-        Pump pump(connection, outbox_, [this](std::string line) {
-            TTCPMemoAddNotify::Queue(ui_, window_, std::move(line));
-        });
+        Pump pump(connection, outbox_, handOff_);
         while (connection.moreToPump()) {
             pump.Wait();
             pump.Read();

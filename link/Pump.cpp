@@ -2,15 +2,18 @@
 
 namespace vexmoor::link {
 
-Pump::Pump(Connection& connection, Outbox& outbox, Deliver deliver)
-    : connection_(connection), outbox_(outbox), deliver_(std::move(deliver)), posted_(std::make_shared<Wakeup>())
+Pump::Pump(Connection& connection, Outbox& outbox, std::shared_ptr<HandOff> handOff)
+    : connection_(connection), outbox_(outbox), handOff_(std::move(handOff)), doorbell_(std::make_shared<Wakeup>())
 {
-    outbox_.attach(posted_);
+    handOff_->wakeWhenCaughtUp(doorbell_);
+    connection_.wakeOnInterrupt(doorbell_);
+    outbox_.attach(doorbell_);
 }
 
 Pump::~Pump()
 {
-    outbox_.detach(posted_);
+    outbox_.detach(doorbell_);
+    connection_.wakeOnInterrupt(nullptr);
 }
 
 void Pump::Send()
@@ -23,14 +26,22 @@ void Pump::Send()
 
 void Pump::Wait()
 {
-    connection_.waitForInput(kWaitMs, posted_.get());
+    if (handOff_->full()) {
+        // Reading on would only pile lines up for the UI thread. The
+        // partner's bytes stay in the socket, where TCP holds it back.
+        connection_.waitForWakeup(*doorbell_);
+        return;
+    }
+    // A buffered line is the Read step's at once; only take what else has
+    // come in meanwhile.
+    connection_.waitForInput(connection_.inputBufferEmpty() ? Connection::kNoLimit : 0, doorbell_.get());
 }
 
 void Pump::Read()
 {
-    if (connection_.inputBufferEmpty())
+    if (handOff_->full() || connection_.inputBufferEmpty())
         return;
-    deliver_(connection_.readLine());
+    handOff_->queue(connection_.readLine());
 }
 
 }  // namespace vexmoor::link
