@@ -12,6 +12,7 @@ Uses port 1200 on 127.0.0.1; run it by hand, on an otherwise quiet machine.
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import platform
@@ -159,6 +160,20 @@ def join_partner(session, board, listener):
     return conn
 
 
+@contextlib.contextmanager
+def joined_copy(session, program, cwd):
+    """A copy joined to a scripted partner that listens on PORT: yields the
+    copy's process, its board and the partner's end; stops the copy after."""
+    with socket.socket() as listener:
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", PORT))
+        listener.listen(1)
+        proc, board = start_copy(session, program, cwd)
+        with join_partner(session, board, listener) as conn:
+            yield proc, board, conn
+    session.stop(proc)
+
+
 def measure_idle_and_latency(session, probe, program, cwd, seconds, clicks):
     print(f"\nidle load over {seconds:.0f} s")
     proc, board = start_copy(session, program, cwd)
@@ -167,16 +182,9 @@ def measure_idle_and_latency(session, probe, program, cwd, seconds, clicks):
         idle(proc.pid, seconds, "link up, hosting")
     session.stop(proc)
 
-    with socket.socket() as listener:
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", PORT))
-        listener.listen(1)
-        proc, board = start_copy(session, program, cwd)
-        conn = join_partner(session, board, listener)
-        with conn:
-            idle(proc.pid, seconds, "link up, joined")
-            latency(session, probe, board, conn, clicks)
-    session.stop(proc)
+    with joined_copy(session, program, cwd) as (proc, board, conn):
+        idle(proc.pid, seconds, "link up, joined")
+        latency(session, probe, board, conn, clicks)
 
 
 # ---- click to wire

@@ -146,6 +146,34 @@ TEST_F(Wire, PostEndsTheWait)
     outbox.detach(wakeup);
 }
 
+// A wait that does not watch the socket still ends with the teardown, and
+// one started after it does not sleep at all.
+TEST_F(Wire, InterruptEndsAWaitThatReadsNothing)
+{
+    auto wakeup = std::make_shared<Wakeup>();
+    connection->wakeOnInterrupt(wakeup);
+    peer->send("5\r\n");  // input that the wait must leave alone
+    std::promise<void> waiting;
+    auto waited = std::async(std::launch::async, [&] {
+        waiting.set_value();
+        connection->waitForWakeup(*wakeup);
+    });
+    waiting.get_future().wait();
+    EXPECT_EQ(waited.wait_for(50ms), std::future_status::timeout);
+    connection->interrupt();
+    const bool ended = waited.wait_for(kDeadline) == std::future_status::ready;
+    if (!ended)
+        wakeup->notify();  // so the test fails rather than hangs
+    EXPECT_TRUE(ended) << "the teardown did not end the wait";
+    EXPECT_TRUE(connection->inputBufferEmpty());
+    auto late = std::async(std::launch::async, [&] { connection->waitForWakeup(*wakeup); });
+    const bool lateEnded = late.wait_for(kDeadline) == std::future_status::ready;
+    if (!lateEnded)
+        wakeup->notify();
+    EXPECT_TRUE(lateEnded) << "a wait after the teardown slept";
+    connection->wakeOnInterrupt(nullptr);
+}
+
 // A session that fails at once (as a partner's arrival does when no
 // descriptor is left for its pump) ends only that partner: the server closes
 // it and takes the next one.

@@ -1,6 +1,10 @@
 #include "LinkFixture.h"
+#include "link/HandOff.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace vexmoor::link {
 namespace {
@@ -104,9 +108,15 @@ TEST_F(Teardown, ExitWhileAPartnerIsMidLine)
         EXPECT_EQ(call.rfind("message:", 0), std::string::npos) << call;
 }
 
-TEST_F(Teardown, ShutdownWhileAPartnerFloods)
+// A flooding partner fills the hand-off, and the UI side here applies
+// nothing: the network thread then sleeps without watching its socket, and
+// the teardown must still wake it.
+class FloodingPartner : public Teardown, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FloodingPartner, ShutdownEndsTheHeldBackThread)
 {
-    PeerSocket p = listenAndPartner();
+    const bool joined = GetParam();
+    PeerSocket p = joined ? join() : listenAndPartner();
     std::atomic<bool> stop{false};
     std::thread flood([&] {
         const std::string burst(3000, '\n');
@@ -117,12 +127,21 @@ TEST_F(Teardown, ShutdownWhileAPartnerFloods)
             // our end went away
         }
     });
-    std::this_thread::sleep_for(30ms);
+    const auto lines = joined ? link().joinedLines() : link().hostedLines();
+    ASSERT_TRUE(lines);
+    const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
+    while (!lines->full() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(lines->full());
     link().close();
     EXPECT_FALSE(link().serverActive());
+    EXPECT_FALSE(link().receiveThreadRunning());
     stop = true;
     flood.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sides, FloodingPartner, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Joined" : "Hosted"; });
 
 }  // namespace
 }  // namespace vexmoor::link

@@ -1,9 +1,10 @@
 // The game link under load and against partners that misbehave, on real
 // loopback sockets: churn on the game port during a game, partners that
-// dribble, reset or never read, and leaving while each goes on.
+// flood, dribble, reset or never read, and leaving while each goes on.
 
 #include "LinkFixture.h"
 #include "ProcessProbe.h"
+#include "link/HandOff.h"
 
 #include <atomic>
 #include <cstdio>
@@ -176,6 +177,87 @@ TEST_P(NeverReads, PostsReturnWhileTheNetworkThreadIsBlockedInAWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, NeverReads, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Joined" : "Hosted"; });
+
+// A partner sends well-formed lines as fast as TCP carries them while the UI
+// side applies none. The network thread stops reading once the hand-off is
+// full, so the partner is held back by TCP and our memory stays flat; a post
+// still goes out meanwhile; and once the UI side drains, every line has
+// arrived, in order.
+class Flood : public LinkStress, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Flood, IsHeldBackAtTheHandOffAndEveryLineArrivesInOrder)
+{
+    const bool joined = GetParam();
+    PeerSocket p = joined ? join() : listenAndPartner();
+    const std::shared_ptr<const HandOff> handOff = joined ? link().joinedLines() : link().hostedLines();
+    ASSERT_TRUE(handOff);
+    // Small socket buffers on both ends, so that TCP holds the partner back
+    // after a few kilobytes rather than megabytes.
+    const int small = 16 * 1024;
+    const int ours = stress::facingSocket(p.fd());
+    ASSERT_GE(ours, 0);
+    ::setsockopt(ours, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(p.fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    // Move lines for cell 5, each with its number behind it (only the first
+    // character counts), so the order shows.
+    constexpr int kLines = 400'000;
+    std::string flood;
+    for (int i = 0; i < kLines; ++i)
+        flood += "5 " + std::to_string(i) + "\r\n";
+    const long before = stress::statusKb("VmRSS");
+    std::atomic<std::size_t> sent{0};
+    std::thread partnerSends([&] {
+        constexpr std::size_t kBurst = 64 * 1024;
+        try {
+            for (std::size_t at = 0; at < flood.size(); at += kBurst) {
+                p.send(flood.substr(at, kBurst));
+                sent = std::min(flood.size(), at + kBurst);
+            }
+        } catch (const std::exception&) {
+            // the link went; the checks below tell
+        }
+    });
+
+    // Held back: the hand-off is full and the partner sits in its send.
+    const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
+    while (!(handOff->full() && stress::threadBlockedInSend(p.fd())) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(2s);  // the flood goes on a while
+    const long grown = stress::statusKb("VmRSS") - before;
+    std::printf("flood (%s): %zu of %zu bytes sent while held back, %d lines waiting (most ever %d), "
+                "resident memory %+ld KiB\n",
+                joined ? "joined" : "hosted", sent.load(), flood.size(), handOff->waiting(),
+                handOff->mostEverWaiting(), grown);
+    EXPECT_LT(sent.load(), flood.size() / 2) << "the partner was not held back";
+    EXPECT_EQ(handOff->waiting(), HandOff::kMostWaiting);
+    EXPECT_LE(handOff->mostEverWaiting(), HandOff::kMostWaiting);
+    EXPECT_LT(grown, 3 * 1024) << "KiB";
+
+    // The network thread never waits for the UI side: a post still leaves.
+    outbox.post("7");
+    EXPECT_EQ(p.receive(3), "7\r\n");
+
+    // The UI side drains; the held-back partner gets its bytes out.
+    EXPECT_TRUE(ui.runUntil([&] { return handOff->appliedCount() == kLines; }, 60s));
+    partnerSends.join();
+    EXPECT_LE(handOff->mostEverWaiting(), HandOff::kMostWaiting);
+    int next = 0;
+    for (const std::string& call : window.calls) {
+        if (call.rfind("line:", 0) != 0)
+            continue;
+        if (call != "line:5 " + std::to_string(next)) {
+            ADD_FAILURE() << "line " << next << " arrived as " << call;
+            break;
+        }
+        ++next;
+    }
+    EXPECT_EQ(next, kLines);
+    EXPECT_EQ(match.board().text(5), " O");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Flood, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Joined" : "Hosted"; });
 
 // A partner stopped in the middle of a line on each side at once.
