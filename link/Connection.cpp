@@ -4,9 +4,9 @@
 #include "link/LinkError.h"
 #include "link/Wakeup.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <algorithm>
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
