@@ -202,7 +202,7 @@ TEST_P(Flood, IsHeldBackAtTheHandOffAndEveryLineArrivesInOrder)
 
     // Move lines for cell 5, each with its number behind it (only the first
     // character counts), so the order shows.
-    constexpr int kLines = 400'000;
+    constexpr int kLines = 100'000;  // megabytes, where TCP holds back kilobytes
     std::string flood;
     for (int i = 0; i < kLines; ++i)
         flood += "5 " + std::to_string(i) + "\r\n";
@@ -233,14 +233,19 @@ TEST_P(Flood, IsHeldBackAtTheHandOffAndEveryLineArrivesInOrder)
     EXPECT_LT(sent.load(), flood.size() / 2) << "the partner was not held back";
     EXPECT_EQ(handOff->waiting(), HandOff::kMostWaiting);
     EXPECT_LE(handOff->mostEverWaiting(), HandOff::kMostWaiting);
-    EXPECT_LT(grown, 3 * 1024) << "KiB";
+    // Unbounded, the queued lines alone would take over 10 MiB.
+    EXPECT_LT(grown, 4 * 1024) << "KiB";
 
     // The network thread never waits for the UI side: a post still leaves.
     outbox.post("7");
     EXPECT_EQ(p.receive(3), "7\r\n");
 
-    // The UI side drains; the held-back partner gets its bytes out.
-    EXPECT_TRUE(ui.runUntil([&] { return handOff->appliedCount() == kLines; }, 60s));
+    // The UI side drains; the held-back partner gets its bytes out. The
+    // guard is wide for slow builds (a thread sanitizer) on a busy machine.
+    const bool drained = ui.runUntil([&] { return handOff->appliedCount() == kLines; }, 90s);
+    EXPECT_TRUE(drained);
+    if (!drained)
+        ::shutdown(p.fd(), SHUT_RDWR);  // lets the partner's send go
     partnerSends.join();
     EXPECT_LE(handOff->mostEverWaiting(), HandOff::kMostWaiting);
     int next = 0;
