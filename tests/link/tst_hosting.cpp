@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 #include "link/HostSide.h"
+#include "link/LinkError.h"
 #include "link/LineReader.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,17 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     TestQueue ui;
     Outbox outbox;
     std::optional<GameLink> link;
+    // UndefinedBehaviorSanitizer checks an object's type on its first call
+    // through a base, and that check needs a pipe: make the first calls of
+    // the failing path here, while descriptors are there, so the sanitizer
+    // remembers them instead of reporting every object as invalid.
+    static_cast<LinkWindow&>(window).setListenChecked(false);
+    window.calls.clear();
+    try {
+        throw LinkError("warm-up");
+    } catch (const LinkError& error) {
+        EXPECT_STREQ(error.what(), "warm-up");
+    }
     {
         NoDescriptors full;
         link.emplace(window, feedback, ui, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"});
