@@ -211,11 +211,11 @@ void PulseSoundOutput::upload(Sound& sound)
     if (sound.upload || sound.uploaded)
         return;
     const WaveImage& wave = sound.wave;
-    const pa_sample_spec spec{sampleFormat(wave), wave.sampleRate, quint8(wave.channels)};
+    const pa_sample_spec format{sampleFormat(wave), wave.sampleRate, quint8(wave.channels)};
     const size_t bytes = size_t(wave.frameCount()) * wave.blockAlign;
-    if (wave.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec) || bytes == 0)
+    if (wave.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&format) || bytes == 0)
         return;  // the server cannot hold it: never heard, like an absent sound
-    sound.upload = pa_stream_new(context_, sound.sampleName.constData(), &spec, nullptr);
+    sound.upload = pa_stream_new(context_, sound.sampleName.constData(), &format, nullptr);
     if (!sound.upload)
         return;
     pa_stream_set_state_callback(sound.upload, &PulseSoundOutput::onUploadState, &sound);

@@ -8,7 +8,7 @@
 
 MonitorRecording::MonitorRecording(const QByteArray& server, const char* sink)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 2};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, Rate, 2};
     // Small fragments: each block is handed over as soon as it is played.
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
@@ -16,7 +16,7 @@ MonitorRecording::MonitorRecording(const QByteArray& server, const char* sink)
     int error = 0;
     const QByteArray device = QByteArray(sink) + ".monitor";
     stream_ = pa_simple_new(server.constData(), "vexmoor-tests", PA_STREAM_RECORD,
-                            device.constData(), "monitor", &spec, nullptr, &attr, &error);
+                            device.constData(), "monitor", &format, nullptr, &attr, &error);
     if (!stream_) {
         error_ = pa_strerror(error);
         return;

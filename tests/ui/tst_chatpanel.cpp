@@ -104,10 +104,11 @@ struct Listener {
     // Everything read until `expected` bytes have come, or a long while.
     QByteArray read(qsizetype expected)
     {
-        QTest::qWaitFor([&] {
+        // Short of `expected`, the caller's comparison shows what came.
+        static_cast<void>(QTest::qWaitFor([&] {
             received += peer->readAll();
             return received.size() >= expected;
-        }, 10000);
+        }, 10000));
         QTest::qWait(50);  // anything beyond would show now
         received += peer->readAll();
         return std::exchange(received, {});
