@@ -6,8 +6,19 @@
             scripted partner, joined to a scripted partner
   latency   from a click on a cell (injected into the X server) to the
             move's bytes at the scripted partner's socket
+  partner   two copies linked on one display: from a click on a cell of
+            one copy to the mark's first pixel on the partner's screen,
+            beside the same click to the mark on the clicked copy's own
+            screen
+
+It ends with the goals, each as one figure: start-up time and peak memory
+as ratios to the bare window, idle wakeups per second with and without a
+link, and the partner's screen as a ratio to the own screen. With
+--repeat N it measures everything N times and gives each goal's min,
+median and max over the rounds.
 
 usage: measure.py PROGRAM BARE_WINDOW [--runs N] [--clicks N] [--idle S]
+                  [--partner-clicks N] [--repeat N]
 Uses port 1200 on 127.0.0.1; run it by hand, on an otherwise quiet machine.
 """
 
@@ -25,11 +36,21 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "tests", "e2e"))
-from xsession import Board, Session, wait_for  # noqa: E402
+from xsession import CELL_H, CELL_W, Board, Session, wait_for  # noqa: E402
 
 PORT = 1200
 # A point inside the main window (and the bare one) at its place 209,110.
 PROBE = (209 + 196, 110 + 225)
+
+
+class _XImageHead(ctypes.Structure):
+    """The leading fields of Xlib's XImage."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
 
 
 class XProbe:
@@ -51,6 +72,8 @@ class XProbe:
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                    ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_int, ctypes.c_ulong]
         self.dpy = self.x11.XOpenDisplay(display.encode())
         if not self.dpy:
             raise RuntimeError(f"cannot open display {display}")
@@ -61,6 +84,23 @@ class XProbe:
         value = self.x11.XGetPixel(image, 0, 0) & 0xFFFFFF
         self.x11.XDestroyImage(image)
         return value
+
+    def ink(self, x, y, width):
+        """How many pixels of the row width wide from x, y are dark enough to
+        be a mark's strokes (what the end-to-end test calls ink)."""
+        image = self.x11.XGetImage(self.dpy, self.root, x, y, width, 1, 0xFFFFFFFF, 2)
+        fields = ctypes.cast(image, ctypes.POINTER(_XImageHead)).contents
+        step = fields.bits_per_pixel // 8
+        row = ctypes.string_at(fields.data, width * step)
+        self.x11.XDestroyImage(image)
+        # Blue, green and red in the low three bytes (the server's order is
+        # the client's on one machine).
+        return sum(1 for i in range(0, len(row), step)
+                   if row[i] < 90 and row[i + 1] < 90 and row[i + 2] < 90)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        self.x11.XFlush(self.dpy)
 
     def click(self):
         self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
@@ -78,9 +118,16 @@ def status(pid, field):
 
 # ---- start-up and memory
 
+def shared_libraries(pid):
+    """The shared objects mapped into pid (each file once)."""
+    with open(f"/proc/{pid}/maps") as f:
+        return {line.split()[5] for line in f
+                if len(line.split()) > 5 and ".so" in os.path.basename(line.split()[5])}
+
+
 def first_frame(session, probe, argv, cwd):
-    """Seconds from exec to the first non-black pixel at PROBE, and the
-    process's VmHWM in KiB once it has settled."""
+    """Seconds from exec to the first non-black pixel at PROBE, the
+    process's VmHWM in KiB once it has settled, and its mapped libraries."""
     wait_for("an empty screen", lambda: probe.pixel(*PROBE) == 0, timeout=10, interval=0.005)
     start = time.perf_counter()
     proc = session.start(argv, cwd, "startup.log")
@@ -90,23 +137,33 @@ def first_frame(session, probe, argv, cwd):
     shown = time.perf_counter() - start
     time.sleep(1.5)
     peak = status(proc.pid, "VmHWM")
+    libraries = shared_libraries(proc.pid)
     session.stop(proc)
-    return shown, peak
+    return shown, peak, libraries
 
 
 def measure_startup(session, probe, program, bare, runs, cwd):
     results = {"program": [], "bare Qt window": []}
+    libraries = {}
     for i in range(runs + 1):
         for name, argv in (("program", [program]), ("bare Qt window", [bare])):
-            shown, peak = first_frame(session, probe, argv, cwd)
+            shown, peak, libraries[name] = first_frame(session, probe, argv, cwd)
             if i > 0:   # the first round only warms the caches
                 results[name].append((shown, peak))
     print(f"\nstart-up to first frame and peak memory, {runs} runs each (median, min-max)")
+    medians = {}
     for name, values in results.items():
         times = [v[0] * 1000 for v in values]
         peaks = [v[1] / 1024 for v in values]
-        print(f"  {name:15s} {statistics.median(times):6.1f} ms ({min(times):.1f}-{max(times):.1f})"
-              f"   VmHWM {statistics.median(peaks):6.1f} MiB ({min(peaks):.1f}-{max(peaks):.1f})")
+        medians[name] = (statistics.median(times), statistics.median(peaks))
+        print(f"  {name:15s} {medians[name][0]:6.1f} ms ({min(times):.1f}-{max(times):.1f})"
+              f"   VmHWM {medians[name][1]:6.1f} MiB ({min(peaks):.1f}-{max(peaks):.1f})"
+              f"   {len(libraries[name])} shared libraries")
+    extra = sorted(os.path.basename(path) for path in
+                   libraries["program"] - libraries["bare Qt window"])
+    print(f"  mapped by the program only: {' '.join(extra)}")
+    program, bare = medians["program"], medians["bare Qt window"]
+    return {"start-up": program[0] / bare[0], "memory": program[1] / bare[1]}
 
 
 # ---- idle load
@@ -136,6 +193,7 @@ def idle(pid, seconds, label):
     threads = len(os.listdir(f"/proc/{pid}/task"))
     print(f"  {label:28s} CPU {100 * cpu / seconds:5.2f} %   wakeups {wakeups / seconds:7.1f}/s"
           f"   voluntary switches {voluntary / seconds:7.1f}/s   threads {threads}")
+    return wakeups / seconds
 
 
 def start_copy(session, program, cwd):
@@ -177,14 +235,16 @@ def joined_copy(session, program, cwd):
 def measure_idle_and_latency(session, probe, program, cwd, seconds, clicks):
     print(f"\nidle load over {seconds:.0f} s")
     proc, board = start_copy(session, program, cwd)
-    idle(proc.pid, seconds, "no link (listening)")
+    figures = {"idle, not linked": idle(proc.pid, seconds, "no link (listening)")}
     with socket.create_connection(("127.0.0.1", PORT), timeout=10):
-        idle(proc.pid, seconds, "link up, hosting")
+        hosting = idle(proc.pid, seconds, "link up, hosting")
     session.stop(proc)
 
     with joined_copy(session, program, cwd) as (proc, board, conn):
-        idle(proc.pid, seconds, "link up, joined")
+        joined = idle(proc.pid, seconds, "link up, joined")
         latency(session, probe, board, conn, clicks)
+    figures["idle, linked"] = max(hosting, joined)
+    return figures
 
 
 # ---- click to wire
@@ -219,6 +279,161 @@ def latency(session, probe, board, conn, clicks):
           f"   min {times[0]:.2f} ms   max {times[-1]:.2f} ms")
 
 
+# ---- a move on the partner's screen
+
+# Two games that end in a draw, so that no line is coloured and each copy
+# moves as often as the other: the holder of X opens, both swap symbols at
+# the draw, and the other one opens the next game.
+DRAW = ((0, 1), (1, 2), (0, 3), (1, 5), (0, 4), (1, 6), (0, 8), (1, 7), (0, 9))
+# Pixels of a cell's middle row that must turn dark before a mark counts as
+# shown: a text cursor is one pixel wide, a mark's strokes are far wider.
+MARK_INK = 4
+# Between two reads of the screen the probe sleeps this long, so that it
+# leaves the copies and the X server their share of two cores.
+POLL_PAUSE = 0.0001
+
+
+def mark_row(board, n):
+    """x, y and width of the middle row of cell n, inside its frame."""
+    x, y = board.cell_origin(n)
+    return x + 4, y + CELL_H // 2, CELL_W - 8
+
+
+def percentile(values, share):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(share * len(values)))]
+
+
+def two_linked_copies(session, cwd, program):
+    """Copy A hosts; copy B cannot bind the port, says so, and joins A
+    through its address dialog. B takes O, so A (X) opens."""
+    boards, procs = [], []
+    for label, position in (("A", (10, 40)), ("B", (413, 40))):
+        home = os.path.join(cwd, label)
+        os.makedirs(home, exist_ok=True)
+        proc = session.start([program], home, f"{label}.log")
+        procs.append(proc)
+        wid = session.wait_window(proc.pid, "Vexmoor")
+        session.xdo("windowmove", "--sync", wid, *position)
+        boards.append(Board(session, proc.pid, wid, label))
+    a, b = boards
+    box = session.wait_window(b.pid, "Quillon")
+    session.keys(box, "Return")
+    session.wait_window_gone(b.pid, "Quillon")
+    b.locate()
+    session.keys(b.wid, "alt+b", "v")
+    dialog = session.wait_window(b.pid, "IP-adres")
+    session.keys(dialog, "ctrl+a")
+    session.type_text(dialog, "127.0.0.1")
+    session.keys(dialog, "Return")
+    session.wait_window_gone(b.pid, "IP-adres")
+    time.sleep(1)   # the link's own start, and B's status line
+    session.keys(b.wid, "alt+s", "Down", "Return")   # Spel > O
+    return a, b, procs
+
+
+def partner_screen(session, probe, program, cwd, clicks):
+    """Clicks cells of A and B in turn, as two players would, and times each
+    click to the mark's first pixel on both screens: the clicked copy's own
+    (the program's whole path from input to screen) and its partner's (the
+    same, plus the move over the link and the partner's drawing of it)."""
+    a, b, procs = two_linked_copies(session, cwd, program)
+    own, partner = [], []
+    opener = 0
+    while len(own) < clicks:
+        for who, n in DRAW:
+            if len(own) == clicks:
+                break
+            mover = (a, b)[(opener + who) % 2]
+            other = (a, b)[(opener + who + 1) % 2]
+            rows = [mark_row(mover, n), mark_row(other, n)]
+            wait_for(f"cell {n} empty on both screens",
+                     lambda: all(probe.ink(*row) < MARK_INK for row in rows),
+                     timeout=10, interval=0.005)
+            probe.move(*mover.cell_centre(n))
+            time.sleep(0.05)
+            start = time.perf_counter()
+            probe.click()
+            seen = [None, None]
+            while None in seen:
+                for i, row in enumerate(rows):
+                    if seen[i] is None and probe.ink(*row) >= MARK_INK:
+                        seen[i] = (time.perf_counter() - start) * 1000
+                if time.perf_counter() - start > 10:
+                    raise RuntimeError(f"the mark in cell {n} of {mover.label} did not show "
+                                       f"on both screens in 10 s")
+                time.sleep(POLL_PAUSE)
+            own.append(seen[0])
+            partner.append(seen[1])
+        # A draw: both swap symbols, and the new holder of X opens after
+        # Spel > Nieuw Spel.
+        opener = 1 - opener
+        new_game = (a, b)[opener]
+        session.keys(new_game.wid, "alt+s", "Down", "Down", "Return")
+        rows = [mark_row(board, n) for board in (a, b) for n in range(1, 10)]
+        wait_for("both boards empty after Nieuw Spel",
+                 lambda: all(probe.ink(*row) < MARK_INK for row in rows), timeout=10)
+    for proc in procs:
+        session.stop(proc)
+    print(f"\na click on a cell to the mark's first pixel, {clicks} clicks, each copy in turn")
+    for label, times in (("on its own screen", own), ("on the partner's screen", partner)):
+        print(f"  {label:24s} median {statistics.median(times):6.2f} ms   p90 "
+              f"{percentile(times, 0.9):6.2f} ms   p99 {percentile(times, 0.99):6.2f} ms"
+              f"   min {min(times):.2f} ms   max {max(times):.2f} ms")
+    return {"partner's screen": statistics.median(partner) / statistics.median(own),
+            "partner's p99": percentile(partner, 0.99)}
+
+
+# ---- the goals
+
+# Each goal's figure, what it is measured in, and the bound it must keep.
+GOALS = (
+    ("start-up", "exec to first frame, program / bare window", "x", 1.3),
+    ("memory", "peak memory (VmHWM), program / bare window", "x", 1.25),
+    ("idle, not linked", "idle wakeups, not linked", "/s", 0.0),
+    ("idle, linked", "idle wakeups, linked (the more of hosting and joined)", "/s", 0.0),
+    ("partner's screen", "click to mark, partner's screen / own screen, median", "x", 1.5),
+    ("partner's p99", "click to mark on the partner's screen, p99", " ms", 10.0),
+)
+
+
+def report_goals(rounds):
+    print(f"\ngoals, over {len(rounds)} round{'s' if len(rounds) > 1 else ''}"
+          " (min / median / max)")
+    for key, text, unit, bound in GOALS:
+        values = [r[key] for r in rounds if key in r]
+        if not values:
+            continue
+        # The p99 must stay under its bound; the others may reach theirs.
+        strict = unit == " ms"
+        median = statistics.median(values)
+        kept = median < bound if strict else median <= bound
+        print(f"  {text:56s} {min(values):7.2f} / {median:7.2f} / {max(values):7.2f}{unit}"
+              f"   goal {'<' if strict else '<='} {bound:g}{unit}: {'kept' if kept else 'missed'}")
+
+
+def one_round(args):
+    figures = {}
+    with tempfile.TemporaryDirectory(prefix="vexmoor-bench.") as cwd:
+        session = Session(cwd)
+        try:
+            probe = XProbe(session.display)
+            program = os.path.abspath(args.program)
+            figures.update(measure_startup(session, probe, program,
+                                           os.path.abspath(args.bare_window), args.runs, cwd))
+            figures.update(measure_idle_and_latency(session, probe, program, cwd,
+                                                    args.idle, args.clicks))
+            figures.update(partner_screen(session, probe, program, cwd, args.partner_clicks))
+        finally:
+            session.close()
+    return figures
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -227,19 +442,19 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--clicks", type=int, default=120)
     parser.add_argument("--idle", type=float, default=10.0)
+    parser.add_argument("--partner-clicks", type=int, default=180)
+    parser.add_argument("--repeat", type=int, default=1)
     args = parser.parse_args()
 
     print(f"{platform.node()}: {os.cpu_count()} cores, {platform.platform()}, Xvfb 1024x600x24")
-    with tempfile.TemporaryDirectory(prefix="vexmoor-bench.") as cwd:
-        session = Session(cwd)
-        try:
-            probe = XProbe(session.display)
-            measure_startup(session, probe, os.path.abspath(args.program),
-                            os.path.abspath(args.bare_window), args.runs, cwd)
-            measure_idle_and_latency(session, probe, os.path.abspath(args.program), cwd,
-                                     args.idle, args.clicks)
-        finally:
-            session.close()
+    rounds = []
+    for i in range(args.repeat):
+        print(f"\n==== round {i + 1} of {args.repeat}, load average {load_average()}")
+        rounds.append(one_round(args))
+        report_goals(rounds[-1:])
+    if args.repeat > 1:
+        report_goals(rounds)
+    print(f"\nload average at the end: {load_average()}")
 
 
 if __name__ == "__main__":
