@@ -1,5 +1,6 @@
 #include "ui/AboutBox.h"
 #include "ui/Fonts.h"
+#include "ui/Pictures.h"
 
 #include "ProgramVersion.h"
 
@@ -43,7 +44,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 65, 57);
-    ProgramIcon->setPixmap(QPixmap(QString::fromLatin1(IconResource))
+    ProgramIcon->setPixmap(picture(QString::fromLatin1(IconResource))
                                .scaled(65, 57, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     ProductName = label(Panel1, QStringLiteral("Vexmoor"), 88, 16);

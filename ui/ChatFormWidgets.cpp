@@ -3,6 +3,7 @@
 
 #include "CellEdit.h"
 #include "Fonts.h"
+#include "Pictures.h"
 
 #include <QAction>
 #include <QFrame>
@@ -61,7 +62,7 @@ void TChatForm::buildControls()
     SpeedButton1 = new QToolButton(panel);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(QIcon(QStringLiteral(":/icons/connect.png")));
+    SpeedButton1->setIcon(QIcon(picture(QStringLiteral(":/icons/connect.png"))));
     SpeedButton1->setIconSize(QSize(20, 20));
     SpeedButton1->setGeometry(8, 4, 27, 28);
     SpeedButton1->setToolTip(QStringLiteral("Verbinden..."));

@@ -1,20 +1,24 @@
 #include "ChatForm.h"
+#include "MenuBarStyle.h"
+#include "Pictures.h"
 #include "SoundPlayer.h"
 
 #include "link/Outbox.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new vexmoor::ui::MenuBarStyle);  // the application owns it
     // Program-wide: the sounds held in memory and the one-slot outbox.
     vexmoor::ui::SoundPlayer sounds;
     vexmoor::link::Outbox outbox;
 
     // The title of the taskbar entry and the caption of every message box.
     QApplication::setApplicationName(QStringLiteral("Quillon"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vexmoor.png")));
+    QApplication::setWindowIcon(QIcon(vexmoor::ui::picture(QStringLiteral(":/icons/vexmoor.png"))));
 
     vexmoor::ui::FormConfig config;
     config.discovery = vexmoor::lan::makeDiscovery;
