@@ -66,7 +66,8 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
     chatPanel_ = new ChatPanel(*chatClient_, *chatLog_, Memo2, centralWidget()->width(), this);
     link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, *this, outbox_, config.link);
-    AboutBox = std::make_unique<TAboutBox>(this);
+    // The About box is built when it is asked for (About1Click), not here:
+    // nothing of it belongs in the first frame.
 
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TChatForm::onFocusWindowChanged);
     refresh();
