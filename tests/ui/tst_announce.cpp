@@ -2,6 +2,7 @@
 // its game server listens, "playing" while a game link is up, withdrawn on
 // every way the server stops. A recording Discovery stands in for the daemon.
 #include "ui/AddressDialog.h"
+#include "PrivateConfig.h"
 #include "ui/ChatForm.h"
 #include "ui/SoundPlayer.h"
 #include "chat/ServerSocket.h"
@@ -50,10 +51,7 @@ private:
 struct Copy {
     Copy()
     {
-        FormConfig config;
-        config.link.listenPort = 0;
-        config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
-        config.chatPort = 0;
+        FormConfig config = vexmoor::ui::test::privateConfig(dir);
         config.discovery = [this] { return std::make_unique<RecordingDiscovery>(announced); };
         window = std::make_unique<TChatForm>(outbox, sounds, config);
         window->FormCreate();

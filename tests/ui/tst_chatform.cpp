@@ -1,5 +1,6 @@
 #include "ui/AddressDialog.h"
 #include "ui/CellEdit.h"
+#include "PrivateConfig.h"
 #include "ui/ChatForm.h"
 #include "ui/ChatPanel.h"
 #include "ui/SoundPlayer.h"
@@ -46,11 +47,9 @@ const QColor kRed(255, 0, 0);
 struct Copy {
     explicit Copy(quint16 connectPort = 1200, quint16 chatPartnerPort = 1024, quint16 chatPort = 0)
     {
-        FormConfig config;
-        config.link.listenPort = 0;
+        FormConfig config = vexmoor::ui::test::privateConfig(dir);
         config.link.connectPort = connectPort;
         config.chatPartnerPort = chatPartnerPort;
-        config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
         config.chatPort = chatPort;
         window = std::make_unique<TChatForm>(outbox, sounds, config);
         window->FormCreate();
@@ -286,10 +285,8 @@ void ChatFormTest::busyPortIsReportedAndNothingClaimsToListen()
     QTemporaryDir dir;
     Outbox outbox;
     SoundPlayer sounds;
-    FormConfig config;
+    FormConfig config = vexmoor::ui::test::privateConfig(dir);
     config.link.listenPort = squatter.serverPort();
-    config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
-    config.chatPort = 0;
     TChatForm window(outbox, sounds, config);
     window.FormCreate();
     window.show();

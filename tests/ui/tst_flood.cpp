@@ -3,6 +3,7 @@
 // flood is applied afterwards.
 
 #include "ui/CellEdit.h"
+#include "PrivateConfig.h"
 #include "ui/ChatForm.h"
 #include "ui/SoundPlayer.h"
 
@@ -79,10 +80,7 @@ private slots:
     void clickGetsThroughAndEveryLineIsApplied()
     {
         QTemporaryDir dir;
-        FormConfig config;
-        config.link.listenPort = 0;
-        config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
-        config.chatPort = 0;
+        FormConfig config = vexmoor::ui::test::privateConfig(dir);
         Outbox outbox;
         SoundPlayer sounds;
         CountingForm window(outbox, sounds, config);

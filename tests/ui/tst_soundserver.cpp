@@ -4,6 +4,7 @@
 #include "PrivateSoundServer.h"
 
 #include "ui/CellEdit.h"
+#include "PrivateConfig.h"
 #include "ui/ChatForm.h"
 #include "ui/PulseSoundOutput.h"
 #include "ui/SoundPlayer.h"
@@ -84,10 +85,7 @@ struct Player {
 struct Copy {
     Copy()
     {
-        FormConfig config;
-        config.link.listenPort = 0;
-        config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
-        config.chatPort = 0;
+        FormConfig config = vexmoor::ui::test::privateConfig(dir);
         window = std::make_unique<TChatForm>(outbox, *player.sounds, config);
         window->FormCreate();
         window->show();

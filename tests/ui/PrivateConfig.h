@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/ChatForm.h"
+
+#include <QTemporaryDir>
+
+namespace vexmoor::ui::test {
+
+// A window's settings that keep it to itself: ephemeral game and chat
+// ports, and its host.txt in the test's own folder.
+inline FormConfig privateConfig(const QTemporaryDir& dir)
+{
+    FormConfig config;
+    config.link.listenPort = 0;
+    config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
+    config.chatPort = 0;
+    return config;
+}
+
+}  // namespace vexmoor::ui::test
