@@ -21,7 +21,7 @@ ServerSocket::ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
                            game::Feedback& feedback, QObject* parent)
     : QObject(parent), port_(port), log_(log), events_(events), feedback_(feedback), server_(this)
 {
-    connect(&server_, &QTcpServer::newConnection, this, &ServerSocket::acceptPending);
+    connect(&server_, &ListeningSocket::accepted, this, &ServerSocket::take);
 }
 
 ServerSocket::~ServerSocket()
@@ -66,23 +66,21 @@ quint16 ServerSocket::serverPort() const
     return server_.serverPort();
 }
 
-void ServerSocket::acceptPending()
+void ServerSocket::take(QTcpSocket* client)
 {
-    while (QTcpSocket* client = server_.nextPendingConnection()) {
-        clients_.append(client);
-        client->setReadBufferSize(kReadBufferBytes);
-        // Each client's bytes are one UTF-8 stream: a character split
-        // between two reads is joined again.
-        auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-        connect(client, &QTcpSocket::readyRead, this,
-                [this, client, decoder] { ServerSocketClientRead(*client, *decoder); });
-        connect(client, &QTcpSocket::disconnected, this,
-                [this, client] { ServerSocketClientDisconnect(*client); });
-        connect(client, &QTcpSocket::errorOccurred, this,
-                [this, client](QAbstractSocket::SocketError error) { onClientError(*client, error); });
-        ServerSocketClientConnect(*client);
-        ServerSocketAccept(*client);
-    }
+    clients_.append(client);
+    client->setReadBufferSize(kReadBufferBytes);
+    // Each client's bytes are one UTF-8 stream: a character split
+    // between two reads is joined again.
+    auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
+    connect(client, &QTcpSocket::readyRead, this,
+            [this, client, decoder] { ServerSocketClientRead(*client, *decoder); });
+    connect(client, &QTcpSocket::disconnected, this,
+            [this, client] { ServerSocketClientDisconnect(*client); });
+    connect(client, &QTcpSocket::errorOccurred, this,
+            [this, client](QAbstractSocket::SocketError error) { onClientError(*client, error); });
+    ServerSocketClientConnect(*client);
+    ServerSocketAccept(*client);
 }
 
 void ServerSocket::ServerSocketClientConnect(QTcpSocket&)

@@ -4,10 +4,10 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QTcpServer>
 
 #include "chat/ChatEvents.h"
 #include "chat/ChatLog.h"
+#include "chat/ListeningSocket.h"
 #include "game/Feedback.h"
 
 class QStringDecoder;
@@ -49,7 +49,7 @@ private:
     void ServerSocketClientRead(QTcpSocket& client, QStringDecoder& decoder);
     void ServerSocketClientDisconnect(QTcpSocket& client);
 
-    void acceptPending();
+    void take(QTcpSocket* client);
     void onClientError(QTcpSocket& client, QAbstractSocket::SocketError error);
     void forget(QTcpSocket& client);
     void dropClients();
@@ -59,7 +59,7 @@ private:
     ChatLog& log_;
     ChatEvents& events_;
     game::Feedback& feedback_;
-    QTcpServer server_;
+    ListeningSocket server_;
     QList<QTcpSocket*> clients_;
     bool clearsLogOnConnect_ = true;
 };

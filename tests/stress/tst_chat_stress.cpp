@@ -250,6 +250,7 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
     const quint16 gamePort = copy.link.listenPort();
     ASSERT_LT(vexmoor::stress::openDescriptors(), static_cast<int>(kLowLimit) - 8);
 
+    std::chrono::milliseconds cpu{}, wall{};
     {
         DescriptorLimit limit(kLowLimit);
         Crowd crowd({gamePort, chatPort}, kClientsPerPort);
@@ -257,18 +258,15 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
         ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1; }));
         // A while of the program's own event loop, as it runs. A listener
         // that spins on its pending connection keeps a core busy for all of
-        // it; one that waits uses next to nothing. Half of the time passed
-        // tells the two apart on any machine, however loaded.
+        // it; one that waits uses next to nothing. A tenth of the time
+        // passed tells the two apart on any machine, however loaded.
         const auto cpuBefore = vexmoor::stress::cpuTime();
-        const auto wall = timed([] {
+        wall = timed([] {
             QEventLoop loop;
             QTimer::singleShot(2000, &loop, &QEventLoop::quit);
             loop.exec();
         });
-        const auto cpu = vexmoor::stress::cpuTime() - cpuBefore;
-        std::printf("out of descriptors: %lld ms of CPU in %lld ms\n", static_cast<long long>(cpu.count()),
-                    static_cast<long long>(wall.count()));
-        EXPECT_LT(cpu, wall / 2);  // waits, does not spin
+        cpu = vexmoor::stress::cpuTime() - cpuBefore;
 
         crowd.leave();
         ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() < static_cast<int>(kLowLimit) / 2; }));
@@ -278,6 +276,12 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
             return copy.window.count("sound:disconnect") == copy.window.count("sound:connect");
         }));
     }
+
+    // Judged once descriptors are plenty again: a failure's message needs
+    // some, and so does the undefined-behaviour checker that watches it.
+    std::printf("out of descriptors: %lld ms of CPU in %lld ms\n", static_cast<long long>(cpu.count()),
+                static_cast<long long>(wall.count()));
+    EXPECT_LT(cpu, wall / 10);  // waits, does not spin
 
     // A new partner on each port is taken again.
     const int chatConnects = copy.chat.feedback.count("connect");
