@@ -112,7 +112,7 @@ PulseSoundOutput::Sound& PulseSoundOutput::remember(const QString& name, const W
     if (!same) {
         // New, or other samples under an old name: the server needs them.
         abandonUpload(sound);
-        sound = Sound{this, wave, cacheName(name, wave), nullptr, false};
+        sound = Sound{this, name, wave, {}, nullptr, false};
     }
     return sound;
 }
@@ -215,6 +215,10 @@ void PulseSoundOutput::upload(Sound& sound)
     const size_t bytes = size_t(wave.frameCount()) * wave.blockAlign;
     if (wave.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&format) || bytes == 0)
         return;  // the server cannot hold it: never heard, like an absent sound
+    // Named here, not when first told of: the checksum reads every sample,
+    // which need not be touched before there is a server to hear them.
+    if (sound.sampleName.isEmpty())
+        sound.sampleName = cacheName(sound.name, wave);
     sound.upload = pa_stream_new(context_, sound.sampleName.constData(), &format, nullptr);
     if (!sound.upload)
         return;

@@ -42,8 +42,9 @@ public:
 private:
     struct Sound {
         PulseSoundOutput* owner = nullptr;
+        QString name;
         WaveImage wave;
-        QByteArray sampleName;  // the name in the server's cache
+        QByteArray sampleName;  // the name in the server's cache, once uploading
         pa_stream* upload = nullptr;
         bool uploaded = false;
     };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QResource>
 
 namespace vexmoor::ui {
 
@@ -70,7 +71,14 @@ WaveImage SoundPlayer::loadSound(const QString& name) const
     for (const QString& entry : dir.entryList(QDir::Files)) {
         if (entry.compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
-        QFile file(dir.filePath(entry));
+        const QString path = dir.filePath(entry);
+        // A sound built into the program is played from where it lies, not
+        // from a copy: a megabyte that the heap need not hold.
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            return WaveImage::view(QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                           static_cast<qsizetype>(resource.size())));
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             return WaveImage::parse(file.readAll());
     }

@@ -40,11 +40,15 @@ bool plausible(const WaveImage& wave)
         && wave.blockAlign == wave.channels * wave.bitsPerSample / 8;
 }
 
-}  // namespace
+struct Span {
+    qsizetype at = -1;
+    qsizetype size = 0;
+};
 
-WaveImage WaveImage::parse(const QByteArray& image)
+// Reads the format into `wave` and finds the samples; an empty span when
+// the image is not a complete uncompressed PCM image.
+Span locate(const QByteArray& image, WaveImage& wave)
 {
-    WaveImage wave;
     if (image.size() < 12 || !hasTag(image, 0, "RIFF") || !hasTag(image, 8, "WAVE"))
         return {};
 
@@ -64,13 +68,34 @@ WaveImage WaveImage::parse(const QByteArray& image)
         } else if (hasTag(image, at, "data")) {
             if (!haveFormat || !plausible(wave))
                 return {};
-            wave.samples = image.mid(body, size);
             wave.valid = true;
-            return wave;
+            return {body, static_cast<qsizetype>(size)};
         }
         at = body + size + (size & 1);  // chunks are padded to even sizes
     }
     return {};  // no data chunk
+}
+
+}  // namespace
+
+WaveImage WaveImage::parse(const QByteArray& image)
+{
+    WaveImage wave;
+    const Span span = locate(image, wave);
+    if (span.at < 0)
+        return {};
+    wave.samples = image.mid(span.at, span.size);
+    return wave;
+}
+
+WaveImage WaveImage::view(const QByteArray& image)
+{
+    WaveImage wave;
+    const Span span = locate(image, wave);
+    if (span.at < 0)
+        return {};
+    wave.samples = QByteArray::fromRawData(image.constData() + span.at, span.size);
+    return wave;
 }
 
 qint64 WaveImage::frameCount() const

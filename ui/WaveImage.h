@@ -22,6 +22,9 @@ struct WaveImage {
     qint64 durationMs() const;
 
     static WaveImage parse(const QByteArray& image);
+    // As parse, but the samples are the image's own bytes, not a copy: for
+    // an image that lives as long as the program, such as a resource.
+    static WaveImage view(const QByteArray& image);
 };
 
 }  // namespace vexmoor::ui

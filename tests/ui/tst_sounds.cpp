@@ -161,6 +161,13 @@ void TestSounds::parsesChunksAroundTheData()
     QCOMPARE(wave.bitsPerSample, 8);
     QCOMPARE(wave.frameCount(), 22255);
     QCOMPARE(wave.durationMs(), 1000);
+
+    // A view reads the same, and its samples are the image's own bytes.
+    const WaveImage view = WaveImage::view(image);
+    QVERIFY(view.valid);
+    QCOMPARE(view.samples, wave.samples);
+    QCOMPARE(view.samples.constData(), image.constData() + image.indexOf("data") + 8);
+    QVERIFY(!WaveImage::view(image.left(image.indexOf("data") + 100)).valid);  // data cut short
 }
 
 void TestSounds::rejectsBogusImages_data()
