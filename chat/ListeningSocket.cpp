@@ -24,10 +24,8 @@ ListeningSocket::ListeningSocket(QObject* parent) : QObject(parent)
 {
     backOff_.setSingleShot(true);
     backOff_.setInterval(kOutOfDescriptorsWaitMs);
-    connect(&backOff_, &QTimer::timeout, this, [this] {
-        if (notifier_)
-            notifier_->setEnabled(true);
-    });
+    connect(&backOff_, &QTimer::timeout, this, [this] { notifier_.setEnabled(isListening()); });
+    connect(&notifier_, &QSocketNotifier::activated, this, &ListeningSocket::acceptPending);
 }
 
 ListeningSocket::~ListeningSocket()
@@ -84,15 +82,16 @@ bool ListeningSocket::listen(const QHostAddress& address, quint16 port)
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &boundSize);
     port_ = ntohs(bound.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in&>(bound).sin_port
                                              : reinterpret_cast<const sockaddr_in6&>(bound).sin6_port);
-    notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, &ListeningSocket::acceptPending);
+    notifier_.setSocket(fd_);
+    notifier_.setEnabled(true);
     return true;
 }
 
 void ListeningSocket::close()
 {
     backOff_.stop();
-    notifier_.reset();
+    notifier_.setEnabled(false);
+    notifier_.setSocket(-1);
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -109,7 +108,7 @@ void ListeningSocket::acceptPending()
             if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 // Out of descriptors or memory: the client waits in the
                 // queue, and so do we, without asking again and again.
-                notifier_->setEnabled(false);
+                notifier_.setEnabled(false);
                 backOff_.start();
             }
             return;

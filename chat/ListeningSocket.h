@@ -6,8 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-
 class QTcpSocket;
 
 namespace vexmoor::chat {
@@ -42,7 +40,7 @@ private:
     int fd_ = -1;
     quint16 port_ = 0;
     QString error_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    QSocketNotifier notifier_{QSocketNotifier::Read};
     QTimer backOff_;
 };
 
