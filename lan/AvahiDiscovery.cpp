@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -13,8 +14,11 @@ namespace vexmoor::lan {
 
 namespace {
 
-// How often to look for a system bus that was missing.
-constexpr int kRetryMs = 10000;
+// How often to look for a system bus that was missing: soon at first, then
+// ever more rarely, so that a machine without one does not wake an idle
+// copy every few seconds for nothing.
+constexpr int kFirstRetryMs = 10 * 1000;
+constexpr int kLastRetryMs = 5 * 60 * 1000;
 // A name collision is settled by the daemon's next alternative; give up
 // on a name that keeps colliding after this many.
 constexpr int kMaxAlternatives = 50;
@@ -58,11 +62,14 @@ void AvahiDiscovery::connectDaemon()
     if (!client_) {
         // No system bus at all: look again now and then, quietly.
         unavailable(lib_->avahi_strerror(error));
-        QTimer::singleShot(kRetryMs, &context_, [this] {
+        retryMs_ = retryMs_ == 0 ? kFirstRetryMs : std::min(retryMs_ * 2, kLastRetryMs);
+        QTimer::singleShot(retryMs_, &context_, [this] {
             if (!client_)
                 connectDaemon();
         });
+        return;
     }
+    retryMs_ = 0;
 }
 
 // Frees everything that hangs on the client, children first.

@@ -58,6 +58,7 @@ private:
     QtAvahiPoll poll_;
     QObject context_;  // deferred work and retries run in its name
     AvahiClient* client_ = nullptr;
+    int retryMs_ = 0;  // the wait before the last try for a system bus
     bool running_ = false;
 
     // The announcement.
