@@ -17,8 +17,13 @@ link, and the partner's screen as a ratio to the own screen. With
 --repeat N it measures everything N times and gives each goal's min,
 median and max over the rounds.
 
+With --desktop every round runs beside a private sound server (a null sink)
+and a system bus, as a desktop session has; without, the program finds
+neither and looks for them now and then. The bare window is also measured
+with one line of text in it, to show what any window with words pays.
+
 usage: measure.py PROGRAM BARE_WINDOW [--runs N] [--clicks N] [--idle S]
-                  [--partner-clicks N] [--repeat N]
+                  [--partner-clicks N] [--repeat N] [--desktop]
 Uses port 1200 on 127.0.0.1; run it by hand, on an otherwise quiet machine.
 """
 
@@ -143,10 +148,11 @@ def first_frame(session, probe, argv, cwd):
 
 
 def measure_startup(session, probe, program, bare, runs, cwd):
-    results = {"program": [], "bare Qt window": []}
+    starts = (("program", [program]), ("bare Qt window", [bare]), ("with a line of text", [bare, "--text"]))
+    results = {name: [] for name, _ in starts}
     libraries = {}
     for i in range(runs + 1):
-        for name, argv in (("program", [program]), ("bare Qt window", [bare])):
+        for name, argv in starts:
             shown, peak, libraries[name] = first_frame(session, probe, argv, cwd)
             if i > 0:   # the first round only warms the caches
                 results[name].append((shown, peak))
@@ -156,13 +162,19 @@ def measure_startup(session, probe, program, bare, runs, cwd):
         times = [v[0] * 1000 for v in values]
         peaks = [v[1] / 1024 for v in values]
         medians[name] = (statistics.median(times), statistics.median(peaks))
-        print(f"  {name:15s} {medians[name][0]:6.1f} ms ({min(times):.1f}-{max(times):.1f})"
+        print(f"  {name:19s} {medians[name][0]:6.1f} ms ({min(times):.1f}-{max(times):.1f})"
               f"   VmHWM {medians[name][1]:6.1f} MiB ({min(peaks):.1f}-{max(peaks):.1f})"
               f"   {len(libraries[name])} shared libraries")
     extra = sorted(os.path.basename(path) for path in
                    libraries["program"] - libraries["bare Qt window"])
     print(f"  mapped by the program only: {' '.join(extra)}")
-    program, bare = medians["program"], medians["bare Qt window"]
+    program, bare, text = (medians[name] for name, _ in starts)
+    # The goals are against the bare window. The window with a line of text
+    # shows how much of the distance any window with words in it goes.
+    print(f"  the window with a line of text / bare window: start-up {text[0] / bare[0]:.2f}x,"
+          f" memory {text[1] / bare[1]:.2f}x")
+    print(f"  program / the window with a line of text:     start-up {program[0] / text[0]:.2f}x,"
+          f" memory {program[1] / text[1]:.2f}x")
     return {"start-up": program[0] / bare[0], "memory": program[1] / bare[1]}
 
 
@@ -412,11 +424,42 @@ def report_goals(rounds):
               f"   goal {'<' if strict else '<='} {bound:g}{unit}: {'kept' if kept else 'missed'}")
 
 
+def accepts(path):
+    with socket.socket(socket.AF_UNIX) as s:
+        try:
+            s.connect(path)
+            return True
+        except OSError:
+            return False
+
+
+def desktop_services(session, cwd):
+    """What a desktop session has running, private to this round: a sound
+    server with a null sink (found through XDG_RUNTIME_DIR, as on a desktop)
+    and a system bus (without an mDNS daemon on it)."""
+    runtime = session.env["XDG_RUNTIME_DIR"]
+    env = dict(session.env, HOME=cwd, XDG_CONFIG_HOME=cwd, PULSE_STATE_PATH=cwd,
+               DBUS_SESSION_BUS_ADDRESS=f"unix:path={cwd}/no-bus")
+    env.pop("DISPLAY", None)
+    session._spawn(["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
+                    "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--disallow-exit",
+                    "--log-target=stderr", "--load=module-null-sink",
+                    "--load=module-native-protocol-unix"], env=env, log="pulseaudio.log")
+    bus = os.path.join(cwd, "system_bus_socket")
+    session._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                    f"--address=unix:path={bus}"], env=env, log="dbus.log")
+    wait_for("the sound server", lambda: accepts(os.path.join(runtime, "pulse", "native")), timeout=15)
+    wait_for("the system bus", lambda: accepts(bus), timeout=15)
+    session.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={bus}"
+
+
 def one_round(args):
     figures = {}
     with tempfile.TemporaryDirectory(prefix="vexmoor-bench.") as cwd:
         session = Session(cwd)
         try:
+            if args.desktop:
+                desktop_services(session, cwd)
             probe = XProbe(session.display)
             program = os.path.abspath(args.program)
             figures.update(measure_startup(session, probe, program,
@@ -444,9 +487,12 @@ def main():
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--partner-clicks", type=int, default=180)
     parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--desktop", action="store_true",
+                        help="run a private sound server and system bus, as a desktop session has")
     args = parser.parse_args()
 
-    print(f"{platform.node()}: {os.cpu_count()} cores, {platform.platform()}, Xvfb 1024x600x24")
+    print(f"{platform.node()}: {os.cpu_count()} cores, {platform.platform()}, Xvfb 1024x600x24,"
+          f" {'with' if args.desktop else 'without'} a sound server and system bus")
     rounds = []
     for i in range(args.repeat):
         print(f"\n==== round {i + 1} of {args.repeat}, load average {load_average()}")
