@@ -1,20 +1,17 @@
 #include "chat/ChatClient.h"
 
+#include "link/LinkError.h"
+
 namespace vexmoor::chat {
 
-ChatClient::ChatClient(quint16 port, QObject* parent)
-    : QObject(parent), port_(port), socket_(this)
+ChatClient::ChatClient(quint16 port, QObject* parent) : QObject(parent), port_(port)
 {
-    connect(&socket_, &QTcpSocket::connected, this, &ChatClient::onConnected);
-    connect(&socket_, &QTcpSocket::disconnected, this, &ChatClient::onDisconnected);
-    connect(&socket_, &QTcpSocket::errorOccurred, this, &ChatClient::onError);
-    // The listener sends nothing; whatever comes anyway is not kept.
-    connect(&socket_, &QTcpSocket::readyRead, this, [this] { socket_.readAll(); });
-}
-
-bool ChatClient::isConnected() const
-{
-    return socket_.state() == QAbstractSocket::ConnectedState;
+    connect(&lookup_, &HostLookup::found, this, &ChatClient::onFound);
+    connect(&socket_, &StreamSocket::connected, this, &ChatClient::onConnected);
+    connect(&socket_, &StreamSocket::errorOccurred, this, &ChatClient::onError);
+    connect(&socket_, &StreamSocket::peerClosed, this, &ChatClient::onPeerClosed);
+    // The listener sends nothing; what comes anyway (`received`) is not
+    // listened to.
 }
 
 void ChatClient::send(const QString& host, const QString& line)
@@ -22,27 +19,59 @@ void ChatClient::send(const QString& host, const QString& line)
     QString flat = line;
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 
-    if (host != host_ && socket_.state() != QAbstractSocket::UnconnectedState) {
+    if (host != host_ && phase_ != Phase::Idle) {
         // Lines still waiting for the old host go to the new one.
-        wasConnected_ = false;
-        socket_.abort();
+        lookup_.cancel();
+        socket_.close();
+        phase_ = Phase::Idle;
     }
     host_ = host;
-    if (isConnected()) {
+    if (phase_ == Phase::Connected) {
         write(flat);
         return;
     }
     waiting_.append(flat);
-    if (socket_.state() == QAbstractSocket::UnconnectedState) {
-        wasConnected_ = false;
+    if (phase_ == Phase::Idle) {
+        phase_ = Phase::LookingUp;
         emit connecting(host_);
-        socket_.connectToHost(host_, port_);
+        // An address needs no lookup: connecting starts now.
+        if (std::optional<Addresses> numeric = numericAddresses(host_.toStdString(), port_))
+            onFound(*numeric);
+        else
+            lookup_.start(host_, port_);
     }
+}
+
+void ChatClient::onFound(const Addresses& addresses)
+{
+    if (addresses.endpoints.empty()) {
+        giveUp(SocketError::HostNotFound, addresses.error);
+        return;
+    }
+    phase_ = Phase::Connecting;
+    addresses_ = addresses.endpoints;
+    next_ = 0;
+    tryNext();
+}
+
+// Each address of the host in turn, until one connects; the last one's
+// failure is the one reported.
+void ChatClient::tryNext()
+{
+    while (next_ < addresses_.size()) {
+        const int error = socket_.connectTo(addresses_[next_++]);
+        if (error == 0)
+            return;
+        lastError_ = connectError(error);
+        lastReason_ = QString::fromLocal8Bit(link::systemErrorText(error).c_str());
+    }
+    giveUp(lastError_, lastReason_);
 }
 
 void ChatClient::onConnected()
 {
-    wasConnected_ = true;
+    phase_ = Phase::Connected;
+    addresses_.clear();
     emit connected(host_);
     const QStringList lines = std::exchange(waiting_, {});
     for (const QString& line : lines)
@@ -55,28 +84,30 @@ void ChatClient::write(const QString& line)
     emit lineSent(line);
 }
 
-void ChatClient::onError(QAbstractSocket::SocketError error)
+void ChatClient::onError(SocketError error, const QString& reason)
 {
-    if (wasConnected_) {
-        // An open connection ended; disconnected() follows, or has come.
-        if (socket_.state() == QAbstractSocket::UnconnectedState)
-            onDisconnected();
+    if (phase_ == Phase::Connected) {
+        onPeerClosed(reason);
         return;
     }
-    const QStringList unsent = std::exchange(waiting_, {});
-    const QString reason = socket_.errorString();
-    socket_.abort();
-    emit failed(host_, error, reason, unsent);
+    lastError_ = error;
+    lastReason_ = reason;
+    tryNext();
 }
 
-void ChatClient::onDisconnected()
+void ChatClient::onPeerClosed(const QString& reason)
 {
-    if (!wasConnected_)
-        return;
-    wasConnected_ = false;
-    const QString reason = socket_.error() == QAbstractSocket::UnknownSocketError
-        ? QString() : socket_.errorString();
+    phase_ = Phase::Idle;
     emit dropped(host_, reason);
+}
+
+void ChatClient::giveUp(SocketError error, const QString& reason)
+{
+    phase_ = Phase::Idle;
+    addresses_.clear();
+    socket_.close();
+    const QStringList unsent = std::exchange(waiting_, {});
+    emit failed(host_, error, reason, unsent);
 }
 
 }  // namespace vexmoor::chat

@@ -1,10 +1,16 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTcpSocket>
+
+#include <cstddef>
+#include <vector>
+
+#include "chat/Endpoint.h"
+#include "chat/HostLookup.h"
+#include "chat/SocketError.h"
+#include "chat/StreamSocket.h"
 
 namespace vexmoor::chat {
 
@@ -17,12 +23,12 @@ class ChatClient : public QObject {
 public:
     explicit ChatClient(quint16 port, QObject* parent = nullptr);
 
-    // Sends `line` (a CR or LF in it becomes a space) to `host`. Lines wait
-    // while the connection is being made; a connection to another host is
-    // closed first.
+    // Sends `line` (a CR or LF in it becomes a space) to `host`, a name or
+    // an address. Lines wait while the host is looked up and the connection
+    // is being made; a connection to another host is closed first.
     void send(const QString& host, const QString& line);
 
-    bool isConnected() const;
+    bool isConnected() const { return phase_ == Phase::Connected; }
     QString host() const { return host_; }
     quint16 port() const { return port_; }
 
@@ -31,24 +37,35 @@ signals:
     void connected(const QString& host);
     // The line is on its way; what the log shows as this side's own.
     void lineSent(const QString& line);
-    // The connection could not be made. `reason` is the system's words for
-    // it; `unsent` are the lines that were waiting for it, in order.
-    void failed(const QString& host, QAbstractSocket::SocketError error, const QString& reason,
+    // The connection could not be made to any of the host's addresses.
+    // `reason` is the system's words for the last failure; `unsent` are the
+    // lines that were waiting for it, in order.
+    void failed(const QString& host, chat::SocketError error, const QString& reason,
                 const QStringList& unsent);
     // The partner closed or reset an open connection.
     void dropped(const QString& host, const QString& reason);
 
 private:
+    enum class Phase { Idle, LookingUp, Connecting, Connected };
+
+    void onFound(const Addresses& addresses);
+    void tryNext();
     void onConnected();
-    void onDisconnected();
-    void onError(QAbstractSocket::SocketError error);
+    void onError(SocketError error, const QString& reason);
+    void onPeerClosed(const QString& reason);
+    void giveUp(SocketError error, const QString& reason);
     void write(const QString& line);
 
     const quint16 port_;
     QString host_;
     QStringList waiting_;
-    QTcpSocket socket_;
-    bool wasConnected_ = false;
+    Phase phase_ = Phase::Idle;
+    HostLookup lookup_;
+    StreamSocket socket_;
+    std::vector<Endpoint> addresses_;  // of host_, while connecting
+    std::size_t next_ = 0;             // the address to try next
+    SocketError lastError_ = SocketError::Unknown;
+    QString lastReason_;
 };
 
 }  // namespace vexmoor::chat

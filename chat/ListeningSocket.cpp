@@ -1,6 +1,6 @@
 #include "chat/ListeningSocket.h"
 
-#include <QTcpSocket>
+#include "chat/StreamSocket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -12,6 +12,25 @@
 namespace vexmoor::chat {
 
 namespace {
+
+Endpoint anyAddress(int family, quint16 port)
+{
+    Endpoint any;
+    if (family == AF_INET) {
+        auto& v4 = reinterpret_cast<sockaddr_in&>(any.address);
+        v4.sin_family = AF_INET;
+        v4.sin_port = htons(port);
+        v4.sin_addr.s_addr = htonl(INADDR_ANY);
+        any.size = sizeof v4;
+    } else {
+        auto& v6 = reinterpret_cast<sockaddr_in6&>(any.address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_port = htons(port);
+        v6.sin6_addr = in6addr_any;
+        any.size = sizeof v6;
+    }
+    return any;
+}
 
 // Long enough that waiting for a descriptor costs nothing, short enough that
 // a client is taken soon after one comes free.
@@ -33,47 +52,35 @@ ListeningSocket::~ListeningSocket()
     close();
 }
 
-bool ListeningSocket::listen(const QHostAddress& address, quint16 port)
+bool ListeningSocket::listen(const QString& address, quint16 port)
 {
     close();
     error_.clear();
-    sockaddr_storage where{};
-    socklen_t size = 0;
-    const bool any = address == QHostAddress::Any || address == QHostAddress::AnyIPv6;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto& v4 = reinterpret_cast<sockaddr_in&>(where);
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(port);
-        v4.sin_addr.s_addr = htonl(address.toIPv4Address());
-        size = sizeof v4;
-    } else {
-        auto& v6 = reinterpret_cast<sockaddr_in6&>(where);
-        v6.sin6_family = AF_INET6;
-        v6.sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = any ? Q_IPV6ADDR{} : address.toIPv6Address();
-        std::memcpy(&v6.sin6_addr, &bytes, sizeof v6.sin6_addr);
-        v6.sin6_scope_id = address.scopeId().toUInt();
-        size = sizeof v6;
+    if (!address.isEmpty()) {
+        const std::optional<Addresses> numeric = numericAddresses(address.toStdString(), port);
+        if (!numeric) {
+            error_ = QStringLiteral("%1: not a numeric address").arg(address);
+            return false;
+        }
+        return bindAndListen(numeric->endpoints.front(), false);
     }
-    fd_ = ::socket(where.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0 && errno == EAFNOSUPPORT && address == QHostAddress::Any) {
-        // No IPv6 on this machine: all IPv4 addresses then.
-        auto& v4 = reinterpret_cast<sockaddr_in&>(where);
-        v4 = sockaddr_in{};
-        v4.sin_family = AF_INET;
-        v4.sin_port = htons(port);
-        v4.sin_addr.s_addr = htonl(INADDR_ANY);
-        size = sizeof v4;
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    }
+    if (bindAndListen(anyAddress(AF_INET6, port), true))
+        return true;
+    // No IPv6 on this machine: all IPv4 addresses then.
+    return errno == EAFNOSUPPORT && bindAndListen(anyAddress(AF_INET, port), false);
+}
+
+bool ListeningSocket::bindAndListen(const Endpoint& where, bool dualStack)
+{
+    fd_ = ::socket(where.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         return fail("socket");
     const int yes = 1, no = 0;
     // A port left in TIME_WAIT by the previous run is taken again at once.
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (where.ss_family == AF_INET6)
-        ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, address == QHostAddress::Any ? &no : &yes, sizeof no);
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&where), size) != 0)
+    if (where.family() == AF_INET6)
+        ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, dualStack ? &no : &yes, sizeof no);
+    if (::bind(fd_, where.get(), where.size) != 0)
         return fail("bind");
     if (::listen(fd_, kBacklog) != 0)
         return fail("listen");
@@ -101,7 +108,10 @@ void ListeningSocket::close()
 void ListeningSocket::acceptPending()
 {
     while (fd_ >= 0) {
-        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        Endpoint peer;
+        peer.size = sizeof peer.address;
+        const int client = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer.address), &peer.size,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;  // a client that left while queued: take the next
@@ -113,20 +123,17 @@ void ListeningSocket::acceptPending()
             }
             return;
         }
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(client)) {
-            ::close(client);
-            delete socket;
-            continue;
-        }
-        emit accepted(socket);
+        emit accepted(new StreamSocket(link::Socket(client), peer, this));
     }
 }
 
+// Keeps errno for the caller.
 bool ListeningSocket::fail(const char* step)
 {
-    error_ = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(errno)));
+    const int error = errno;
+    error_ = QStringLiteral("%1: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
     close();
+    errno = error;
     return false;
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
-class QTcpSocket;
+#include "chat/Endpoint.h"
 
 namespace vexmoor::chat {
 
+class StreamSocket;
+
 // A listening TCP socket on the UI thread that hands over each client as a
-// connected QTcpSocket. Unlike QTcpServer it waits when the process is out
+// connected StreamSocket. Unlike QTcpServer it waits when the process is out
 // of descriptors: the pending client stays in the kernel's queue, and a
 // listener that kept asking for it would keep a core busy until a
 // descriptor came free.
@@ -21,9 +22,10 @@ public:
     explicit ListeningSocket(QObject* parent = nullptr);
     ~ListeningSocket() override;
 
-    // Any listens on IPv6 and IPv4 both. False when the address cannot be
-    // bound; errorString() says why.
-    bool listen(const QHostAddress& address, quint16 port);
+    // On a numeric address, or on every address, IPv6 and IPv4, when
+    // `address` is empty. False when it cannot be bound; errorString() says
+    // why.
+    bool listen(const QString& address, quint16 port);
     void close();
     bool isListening() const { return fd_ >= 0; }
     quint16 serverPort() const { return port_; }
@@ -31,11 +33,12 @@ public:
 
 signals:
     // A new client, a child of this listener (as QTcpServer's are).
-    void accepted(QTcpSocket* client);
+    void accepted(chat::StreamSocket* client);
 
 private:
     void acceptPending();
     bool fail(const char* step);
+    bool bindAndListen(const Endpoint& where, bool dualStack);
 
     int fd_ = -1;
     quint16 port_ = 0;

@@ -3,9 +3,9 @@
 
 namespace vexmoor::chat {
 
-QString dottedAddress(const QHostAddress& address)
+QString dottedAddress(const Endpoint& address)
 {
-    return QString::fromStdString(game::dottedAddress(address.toString().toStdString()));
+    return QString::fromStdString(game::dottedAddress(addressText(address).toStdString()));
 }
 
 }  // namespace vexmoor::chat

@@ -1,21 +1,13 @@
 #include "chat/ServerSocket.h"
 
 #include <QStringDecoder>
-#include <QTcpSocket>
 
 #include <memory>
 
 #include "chat/PeerAddress.h"
+#include "chat/StreamSocket.h"
 
 namespace vexmoor::chat {
-
-namespace {
-
-// Bounds what one client can park in memory between two reads; the rest
-// waits in the kernel and TCP slows the sender down.
-constexpr qint64 kReadBufferBytes = 64 * 1024;
-
-}  // namespace
 
 ServerSocket::ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
                            game::Feedback& feedback, QObject* parent)
@@ -26,7 +18,7 @@ ServerSocket::ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
 
 ServerSocket::~ServerSocket()
 {
-    // Destroying a connected socket emits disconnected; nobody may hear it.
+    // No client's signal may reach this listener once it is going.
     dropClients();
 }
 
@@ -41,7 +33,7 @@ bool ServerSocket::setActive(bool active)
     return true;
 }
 
-void ServerSocket::setListenAddress(const QHostAddress& address)
+void ServerSocket::setListenAddress(const QString& address)
 {
     address_ = address;
 }
@@ -66,24 +58,23 @@ quint16 ServerSocket::serverPort() const
     return server_.serverPort();
 }
 
-void ServerSocket::take(QTcpSocket* client)
+void ServerSocket::take(StreamSocket* client)
 {
     clients_.append(client);
-    client->setReadBufferSize(kReadBufferBytes);
     // Each client's bytes are one UTF-8 stream: a character split
     // between two reads is joined again.
     auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-    connect(client, &QTcpSocket::readyRead, this,
-            [this, client, decoder] { ServerSocketClientRead(*client, *decoder); });
-    connect(client, &QTcpSocket::disconnected, this,
+    connect(client, &StreamSocket::received, this,
+            [this, decoder](const QByteArray& bytes) { ServerSocketClientRead(bytes, *decoder); });
+    connect(client, &StreamSocket::peerClosed, this,
             [this, client] { ServerSocketClientDisconnect(*client); });
-    connect(client, &QTcpSocket::errorOccurred, this,
-            [this, client](QAbstractSocket::SocketError error) { onClientError(*client, error); });
+    connect(client, &StreamSocket::errorOccurred, this,
+            [this, client](SocketError error) { onClientError(*client, error); });
     ServerSocketClientConnect(*client);
     ServerSocketAccept(*client);
 }
 
-void ServerSocket::ServerSocketClientConnect(QTcpSocket&)
+void ServerSocket::ServerSocketClientConnect(StreamSocket&)
 {
     if (clearsLogOnConnect_) {
         log_.clear();
@@ -92,14 +83,16 @@ void ServerSocket::ServerSocketClientConnect(QTcpSocket&)
     feedback_.playLinkSound(game::LinkSound::Connect);
 }
 
-void ServerSocket::ServerSocketAccept(QTcpSocket& client)
+void ServerSocket::ServerSocketAccept(StreamSocket& client)
 {
-    events_.setStatus(game::Status::ConnectedTo, dottedAddress(client.peerAddress()).toStdString());
+    events_.setStatus(game::Status::ConnectedTo, dottedAddress(client.peer()).toStdString());
 }
 
-void ServerSocket::ServerSocketClientRead(QTcpSocket& client, QStringDecoder& decoder)
+// `bytes` are all that the client had sent when it was read, up to the
+// socket's bound per read.
+void ServerSocket::ServerSocketClientRead(const QByteArray& bytes, QStringDecoder& decoder)
 {
-    const QString text = decoder.decode(client.readAll());
+    const QString text = decoder.decode(bytes);
     // Nothing, or only the start of a character: the rest comes with the
     // next read.
     if (text.isEmpty())
@@ -110,27 +103,23 @@ void ServerSocket::ServerSocketClientRead(QTcpSocket& client, QStringDecoder& de
     feedback_.flashWindow();
 }
 
-void ServerSocket::ServerSocketClientDisconnect(QTcpSocket& client)
+void ServerSocket::ServerSocketClientDisconnect(StreamSocket& client)
 {
     forget(client);
     events_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
-void ServerSocket::onClientError(QTcpSocket& client, QAbstractSocket::SocketError error)
+void ServerSocket::onClientError(StreamSocket& client, SocketError error)
 {
-    // The remote end closing (or resetting) is an ordinary leave; the
-    // disconnected signal that follows handles it.
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;
     forget(client);
-    client.abort();
+    client.close();
     events_.showError(QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error)));
 }
 
 // Detaches the client from this listener and frees it once its signal
 // handlers have returned.
-void ServerSocket::forget(QTcpSocket& client)
+void ServerSocket::forget(StreamSocket& client)
 {
     disconnect(&client, nullptr, this, nullptr);
     clients_.removeOne(&client);
@@ -139,10 +128,10 @@ void ServerSocket::forget(QTcpSocket& client)
 
 void ServerSocket::dropClients()
 {
-    const QList<QTcpSocket*> clients = clients_;
-    for (QTcpSocket* client : clients) {
+    const QList<StreamSocket*> clients = clients_;
+    for (StreamSocket* client : clients) {
         forget(*client);
-        client->abort();
+        client->close();
     }
 }
 

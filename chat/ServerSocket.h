@@ -1,28 +1,28 @@
 #pragma once
 
-#include <QAbstractSocket>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 
 #include "chat/ChatEvents.h"
 #include "chat/ChatLog.h"
 #include "chat/ListeningSocket.h"
+#include "chat/SocketError.h"
 #include "game/Feedback.h"
 
 class QStringDecoder;
-class QTcpSocket;
 
 namespace vexmoor::chat {
+
+class StreamSocket;
 
 // The side-chat listener: takes text from any number of clients into the
 // chat log and tells the window about each connect, text and leave.
 // Event-driven on the UI thread; sends nothing back.
 //
-// A client error other than the remote end closing is shown as
-// "Asynchronous socket error N", where N is the QAbstractSocket::SocketError
-// value (for example 7 for NetworkError, -1 for UnknownSocketError); that
-// client is then closed without the disconnect handler.
+// A client that closes or resets its connection leaves in the ordinary way.
+// Any other client error is shown as "Asynchronous socket error N", where N
+// is its SocketError number (for example 7 for Network, -1 for Unknown);
+// that client is then closed without the disconnect handler.
 class ServerSocket : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +33,9 @@ public:
     // Activating listens on the listen address; false when the port cannot
     // be bound. Deactivating drops every client silently.
     bool setActive(bool active);
-    // All addresses, IPv4 and IPv6, unless narrowed (tests keep to
-    // loopback). Takes effect at the next activation.
-    void setListenAddress(const QHostAddress& address);
+    // All addresses, IPv4 and IPv6, unless narrowed to one numeric address
+    // (tests keep to loopback). Takes effect at the next activation.
+    void setListenAddress(const QString& address);
     bool isActive() const;
     QString errorString() const;  // why the last activation failed
     // A new client empties the log, unless the log has become a
@@ -44,23 +44,23 @@ public:
     quint16 serverPort() const;  // the bound port while active, else 0
 
 private:
-    void ServerSocketClientConnect(QTcpSocket& client);
-    void ServerSocketAccept(QTcpSocket& client);
-    void ServerSocketClientRead(QTcpSocket& client, QStringDecoder& decoder);
-    void ServerSocketClientDisconnect(QTcpSocket& client);
+    void ServerSocketClientConnect(StreamSocket& client);
+    void ServerSocketAccept(StreamSocket& client);
+    void ServerSocketClientRead(const QByteArray& bytes, QStringDecoder& decoder);
+    void ServerSocketClientDisconnect(StreamSocket& client);
 
-    void take(QTcpSocket* client);
-    void onClientError(QTcpSocket& client, QAbstractSocket::SocketError error);
-    void forget(QTcpSocket& client);
+    void take(StreamSocket* client);
+    void onClientError(StreamSocket& client, SocketError error);
+    void forget(StreamSocket& client);
     void dropClients();
 
     quint16 port_;
-    QHostAddress address_{QHostAddress::Any};
+    QString address_;  // empty: all
     ChatLog& log_;
     ChatEvents& events_;
     game::Feedback& feedback_;
     ListeningSocket server_;
-    QList<QTcpSocket*> clients_;
+    QList<StreamSocket*> clients_;
     bool clearsLogOnConnect_ = true;
 };
 

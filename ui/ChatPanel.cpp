@@ -120,11 +120,11 @@ void ChatPanel::sendLine()
 
 // What was typed but not sent goes back into the input line, so nothing is
 // lost and Enter tries again.
-void ChatPanel::onFailed(const QString& host, QAbstractSocket::SocketError error,
+void ChatPanel::onFailed(const QString& host, chat::SocketError error,
                          const QString& reason, const QStringList& unsent)
 {
     QString status = chatText(ChatText::CannotConnect).arg(host, reason);
-    if (error == QAbstractSocket::ConnectionRefusedError)
+    if (error == chat::SocketError::ConnectionRefused)
         status += chatText(ChatText::RefusedHint);
     setStatus(status);
     QStringList back = unsent;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QString>
 #include <QWidget>
+
+#include "chat/SocketError.h"
 
 class QLabel;
 class QLineEdit;
@@ -45,7 +46,7 @@ public:
 
 private:
     void sendLine();
-    void onFailed(const QString& host, QAbstractSocket::SocketError error, const QString& reason,
+    void onFailed(const QString& host, chat::SocketError error, const QString& reason,
                   const QStringList& unsent);
     void showLog();
     void setStatus(const QString& text);

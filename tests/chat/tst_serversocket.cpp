@@ -9,6 +9,7 @@
 #include "Pattern.h"
 #include "chat/PeerAddress.h"
 #include "chat/ServerSocket.h"
+#include "chat/StreamSocket.h"
 
 using vexmoor::chat::ChatLog;
 using vexmoor::chat::ServerSocket;
@@ -20,8 +21,7 @@ constexpr int kWaitMs = 5000;
 
 // A listener on an ephemeral loopback port with fakes behind it.
 struct Listener {
-    explicit Listener(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
-        : address(address)
+    explicit Listener(const QString& address = QStringLiteral("127.0.0.1")) : address(address)
     {
         server.setListenAddress(address);
         active = server.setActive(true);
@@ -29,12 +29,12 @@ struct Listener {
     std::unique_ptr<QTcpSocket> connectClient()
     {
         auto client = std::make_unique<QTcpSocket>();
-        client->connectToHost(address, server.serverPort());
+        client->connectToHost(QHostAddress(address), server.serverPort());
         client->waitForConnected(kWaitMs);
         return client;
     }
 
-    QHostAddress address;
+    QString address;
     ChatLog log;
     FakeChatEvents events;
     vexmoor::test::FeedbackRecorder feedback;
@@ -59,7 +59,9 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(QString, shown);
-        QCOMPARE(vexmoor::chat::dottedAddress(QHostAddress(address)), shown);
+        const auto endpoints = vexmoor::chat::numericAddresses(address.toStdString(), 1024);
+        QVERIFY(endpoints);
+        QCOMPARE(vexmoor::chat::dottedAddress(endpoints->endpoints.front()), shown);
     }
 
     void inactiveUntilSwitchedOn()
@@ -80,7 +82,7 @@ private slots:
         FakeChatEvents events;
         vexmoor::test::FeedbackRecorder feedback;
         ServerSocket second(first.server.serverPort(), log, events, feedback);
-        second.setListenAddress(QHostAddress(QHostAddress::LocalHost));
+        second.setListenAddress(QStringLiteral("127.0.0.1"));
         QVERIFY(!second.setActive(true));
         QVERIFY(!second.isActive());
     }
@@ -94,7 +96,7 @@ private slots:
     void connectReadDisconnect()
     {
         QFETCH(QString, address);
-        Listener l(QHostAddress{address});
+        Listener l(address);
         if (!l.active && address == "::1")
             QSKIP("no IPv6 loopback here");
         QVERIFY(l.active);
@@ -202,10 +204,11 @@ private slots:
     {
         Listener l;
         auto client = l.connectClient();
-        QTRY_COMPARE_WITH_TIMEOUT(l.server.findChildren<QTcpSocket*>().size(), 1, kWaitMs);
-        QTcpSocket* accepted = l.server.findChildren<QTcpSocket*>().first();
+        using vexmoor::chat::StreamSocket;
+        QTRY_COMPARE_WITH_TIMEOUT(l.server.findChildren<StreamSocket*>().size(), 1, kWaitMs);
+        StreamSocket* accepted = l.server.findChildren<StreamSocket*>().first();
 
-        emit accepted->errorOccurred(QAbstractSocket::NetworkError);
+        emit accepted->errorOccurred(vexmoor::chat::SocketError::Network, QStringLiteral("Network is down"));
         QCOMPARE(l.events.errors, QStringList{"Asynchronous socket error 7"});
         QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, kWaitMs);
         QCOMPARE(l.feedback.count("disconnect"), 0);

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -42,7 +41,7 @@ constexpr auto kHangGuard = 10s;
 struct ChatListener {
     ChatListener()
     {
-        server.setListenAddress(QHostAddress(QHostAddress::LocalHost));
+        server.setListenAddress(QStringLiteral("127.0.0.1"));
         server.setActive(true);
     }
     ChatLog log;

@@ -78,7 +78,7 @@ struct Fixture {
     quint16 listen()
     {
         server = std::make_unique<vexmoor::chat::ServerSocket>(0, log, hooks, hooks);
-        server->setListenAddress(QHostAddress(QHostAddress::LocalHost));
+        server->setListenAddress(kHost);
         server->setClearsLogOnConnect(false);  // as the window does with its panel
         return server->setActive(true) ? server->serverPort() : 0;
     }

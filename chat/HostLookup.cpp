@@ -1,0 +1,77 @@
+#include "chat/HostLookup.h"
+
+#include <QMetaObject>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace vexmoor::chat {
+
+namespace {
+
+std::atomic<int> threads{0};
+
+}  // namespace
+
+// What a lookup thread shares with the UI thread: whom to answer, if anyone
+// still. The answer is posted under the lock, so the owner cannot go while
+// it is being posted; once posted, Qt drops it with its receiver.
+struct HostLookup::Pending {
+    std::mutex mutex;
+    HostLookup* owner;
+};
+
+HostLookup::HostLookup(QObject* parent) : QObject(parent) {}
+
+HostLookup::~HostLookup()
+{
+    cancel();
+}
+
+int HostLookup::threadsRunning()
+{
+    return threads;
+}
+
+void HostLookup::start(const QString& host, quint16 port)
+{
+    cancel();
+    auto lookup = std::make_shared<Pending>();
+    lookup->owner = this;
+    pending_ = lookup;
+    ++threads;
+    std::thread([lookup, name = host.toStdString(), port] {
+        Addresses found = lookUpAddresses(name, port);
+        {
+            const std::lock_guard lock(lookup->mutex);
+            if (HostLookup* owner = lookup->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner, lookup, found = std::move(found)] { owner->deliver(lookup, found); },
+                    Qt::QueuedConnection);
+        }
+        --threads;
+    }).detach();
+}
+
+void HostLookup::cancel()
+{
+    if (!pending_)
+        return;
+    {
+        const std::lock_guard lock(pending_->mutex);
+        pending_->owner = nullptr;
+    }
+    pending_.reset();
+}
+
+// An answer that comes after its lookup was cancelled or replaced is old.
+void HostLookup::deliver(const std::shared_ptr<Pending>& lookup, const Addresses& addresses)
+{
+    if (lookup != pending_)
+        return;
+    pending_.reset();
+    emit found(addresses);
+}
+
+}  // namespace vexmoor::chat

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "chat/Endpoint.h"
+
+namespace vexmoor::chat {
+
+// Finds the addresses of a host name for the UI thread without making it
+// wait: the name service may take seconds, so each lookup runs on a
+// short-lived thread of its own, and found() comes through the event loop.
+// A lookup cancelled, started anew or outlived by its thread is simply
+// forgotten: the thread never touches this object once it is gone.
+class HostLookup : public QObject {
+    Q_OBJECT
+public:
+    explicit HostLookup(QObject* parent = nullptr);
+    ~HostLookup() override;
+
+    void start(const QString& host, quint16 port);
+    void cancel();
+    bool isRunning() const { return pending_ != nullptr; }
+
+    // Lookup threads of this process that have not ended yet.
+    static int threadsRunning();
+
+signals:
+    void found(const chat::Addresses& addresses);
+
+private:
+    struct Pending;
+    void deliver(const std::shared_ptr<Pending>& lookup, const Addresses& addresses);
+
+    std::shared_ptr<Pending> pending_;
+};
+
+}  // namespace vexmoor::chat

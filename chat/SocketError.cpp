@@ -1,0 +1,36 @@
+#include "chat/SocketError.h"
+
+#include <cerrno>
+
+namespace vexmoor::chat {
+
+SocketError connectError(int systemError)
+{
+    switch (systemError) {
+    case ECONNREFUSED:
+        return SocketError::ConnectionRefused;
+    case ECONNRESET:
+    case EPIPE:
+        return SocketError::RemoteHostClosed;
+    case EACCES:
+    case EPERM:
+        return SocketError::SocketAccess;
+    case EMFILE:
+    case ENFILE:
+    case ENOBUFS:
+    case ENOMEM:
+        return SocketError::SocketResource;
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case EADDRINUSE:
+    case EADDRNOTAVAIL:
+        return SocketError::Network;
+    default:
+        return SocketError::Unknown;
+    }
+}
+
+}  // namespace vexmoor::chat

@@ -1,0 +1,175 @@
+#include "chat/StreamSocket.h"
+
+#include "link/LinkError.h"
+
+#include <QPointer>
+
+#include <cerrno>
+#include <sys/socket.h>
+
+namespace vexmoor::chat {
+
+namespace {
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(link::systemErrorText(error).c_str());
+}
+
+}  // namespace
+
+StreamSocket::StreamSocket(QObject* parent) : QObject(parent)
+{
+    connect(&readable_, &QSocketNotifier::activated, this, &StreamSocket::onReadable);
+    connect(&writable_, &QSocketNotifier::activated, this, &StreamSocket::onWritable);
+}
+
+StreamSocket::StreamSocket(link::Socket connected, const Endpoint& peer, QObject* parent)
+    : StreamSocket(parent)
+{
+    attach(std::move(connected), peer, false);
+}
+
+StreamSocket::~StreamSocket()
+{
+    close();
+}
+
+StreamSocket::State StreamSocket::state() const
+{
+    if (!socket_.valid())
+        return State::Unconnected;
+    return connecting_ ? State::Connecting : State::Connected;
+}
+
+int StreamSocket::connectTo(const Endpoint& peer)
+{
+    close();
+    link::Socket socket(::socket(peer.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.valid())
+        return errno;
+    // EINTR too: the connect goes on in the background either way.
+    if (::connect(socket.fd(), peer.get(), peer.size) != 0 && errno != EINPROGRESS && errno != EINTR)
+        return errno;
+    attach(std::move(socket), peer, true);
+    return 0;
+}
+
+void StreamSocket::attach(link::Socket socket, const Endpoint& peer, bool connecting)
+{
+    socket_ = std::move(socket);
+    peer_ = peer;
+    connecting_ = connecting;
+    readable_.setSocket(socket_.fd());
+    writable_.setSocket(socket_.fd());
+    // Writable is how a connect in progress reports its outcome.
+    readable_.setEnabled(!connecting);
+    writable_.setEnabled(connecting);
+}
+
+void StreamSocket::write(QByteArrayView bytes)
+{
+    if (!socket_.valid() || bytes.isEmpty())
+        return;
+    outgoing_.append(bytes);
+    writable_.setEnabled(true);
+}
+
+void StreamSocket::close()
+{
+    // The notifiers let go of the descriptor before it is closed, so they
+    // never watch a number the system may already have given to another.
+    readable_.setEnabled(false);
+    writable_.setEnabled(false);
+    readable_.setSocket(-1);
+    writable_.setSocket(-1);
+    socket_.close();
+    connecting_ = false;
+    outgoing_.clear();
+}
+
+void StreamSocket::onReadable()
+{
+    char buffer[kReadChunk];
+    qsizetype got = 0;
+    bool ended = false;
+    int error = 0;
+    while (got < kReadChunk) {
+        const ssize_t n = ::recv(socket_.fd(), buffer + got, size_t(kReadChunk - got), 0);
+        if (n > 0) {
+            got += n;
+            continue;
+        }
+        if (n == 0)
+            ended = true;
+        else if (errno == EINTR)
+            continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            error = errno;
+        break;
+    }
+    // What came before the end is handed on first; a handler may close or
+    // delete this socket.
+    QPointer<StreamSocket> alive(this);
+    if (got > 0)
+        emit received(QByteArray(buffer, got));
+    if (alive && socket_.valid() && (ended || error))
+        end(error);
+}
+
+void StreamSocket::onWritable()
+{
+    if (connecting_) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(socket_.fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+            error = errno;
+        if (error != 0) {
+            close();
+            emit errorOccurred(connectError(error), systemText(error));
+            return;
+        }
+        connecting_ = false;
+        readable_.setEnabled(true);
+        writable_.setEnabled(!outgoing_.isEmpty());
+        QPointer<StreamSocket> alive(this);
+        emit connected();
+        if (!alive || !socket_.valid())
+            return;
+    }
+    flush();
+}
+
+// Sends what the kernel takes now; the rest when it is writable again.
+void StreamSocket::flush()
+{
+    while (!outgoing_.isEmpty()) {
+        const ssize_t n = ::send(socket_.fd(), outgoing_.constData(), size_t(outgoing_.size()), MSG_NOSIGNAL);
+        if (n >= 0) {
+            outgoing_.remove(0, n);  // moves the start; no copy
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        end(errno);
+        return;
+    }
+    writable_.setEnabled(!outgoing_.isEmpty());
+}
+
+// An open connection has ended: by the peer (0, a reset, a broken pipe) or
+// by a failure of the network.
+void StreamSocket::end(int systemError)
+{
+    close();
+    if (systemError == 0)
+        emit peerClosed(QString());
+    else if (systemError == ECONNRESET || systemError == EPIPE)
+        emit peerClosed(systemText(systemError));
+    else
+        emit errorOccurred(SocketError::Network, systemText(systemError));
+}
+
+}  // namespace vexmoor::chat

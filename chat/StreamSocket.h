@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include "chat/Endpoint.h"
+#include "chat/SocketError.h"
+#include "link/Socket.h"
+
+namespace vexmoor::chat {
+
+// One TCP connection of the side chat, event-driven on the UI thread: a
+// non-blocking descriptor under two socket notifiers. What is written is
+// queued and sent as the peer takes it; what arrives is handed on as it
+// comes. Nothing is emitted from inside a call to it: only from the event
+// loop.
+class StreamSocket : public QObject {
+    Q_OBJECT
+public:
+    // Taken in per wake-up at most. It bounds what one peer parks in memory
+    // between two turns of the event loop, and lets the window's other
+    // events run during a flood; the rest waits in the kernel, and TCP holds
+    // the sender back.
+    static constexpr qsizetype kReadChunk = 64 * 1024;
+
+    enum class State { Unconnected, Connecting, Connected };
+
+    explicit StreamSocket(QObject* parent = nullptr);
+    // A connected non-blocking descriptor, as accept gives it, and its peer.
+    StreamSocket(link::Socket connected, const Endpoint& peer, QObject* parent = nullptr);
+    ~StreamSocket() override;
+
+    // Starts connecting to `peer`, closing what was open; connected() or
+    // errorOccurred() follows. A failure at once is returned instead, as an
+    // errno value, and nothing follows; 0 otherwise.
+    int connectTo(const Endpoint& peer);
+    // Sent in order after everything written before. Ignored unless
+    // connecting or connected.
+    void write(QByteArrayView bytes);
+    // Ends the connection at once and emits nothing more; bytes not yet sent
+    // are dropped.
+    void close();
+
+    State state() const;
+    const Endpoint& peer() const { return peer_; }
+    qsizetype bytesToWrite() const { return outgoing_.size(); }
+
+signals:
+    void connected();
+    void received(const QByteArray& bytes);
+    // The peer closed or reset the connection, an ordinary end; `reason` is
+    // the system's words for a reset, empty for a close. The socket is
+    // closed by then.
+    void peerClosed(const QString& reason);
+    // Connecting failed, or the connection did otherwise; the socket is
+    // closed by then.
+    void errorOccurred(chat::SocketError error, const QString& reason);
+
+private:
+    void attach(link::Socket socket, const Endpoint& peer, bool connecting);
+    void onReadable();
+    void onWritable();
+    void flush();
+    void end(int systemError);
+
+    link::Socket socket_;
+    Endpoint peer_;
+    bool connecting_ = false;
+    QByteArray outgoing_;
+    QSocketNotifier readable_{QSocketNotifier::Read};
+    QSocketNotifier writable_{QSocketNotifier::Write};
+};
+
+}  // namespace vexmoor::chat
