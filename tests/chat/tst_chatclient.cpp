@@ -1,0 +1,233 @@
+// The sending side of the side chat against a plain Qt server as the
+// partner: names looked up off the UI thread, big writes, partners that go
+// away, and clients that go away first.
+//
+// As root the program runs in a network namespace of its own, with only
+// loopback: a name that cannot be found then asks no name server outside.
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "Pattern.h"
+#include "chat/ChatClient.h"
+#include "chat/HostLookup.h"
+
+using vexmoor::chat::ChatClient;
+using vexmoor::chat::HostLookup;
+using vexmoor::chat::SocketError;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// A network namespace of this process's own with loopback up; false when
+// that is not allowed (not root).
+bool enterPrivateNetwork()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq lo{};
+    std::snprintf(lo.ifr_name, sizeof lo.ifr_name, "lo");
+    const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &lo) == 0
+        && (lo.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &lo) == 0);
+    if (fd >= 0)
+        ::close(fd);
+    return up;
+}
+
+// The partner's side-chat listener on loopback: takes connections and
+// reads what comes, or leaves it unread.
+struct Partner {
+    Partner() { QVERIFY(server.listen(QHostAddress::LocalHost, 0)); }
+    quint16 port() const { return server.serverPort(); }
+    // The next connection, once it has come.
+    QTcpSocket* accept()
+    {
+        if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kWaitMs))
+            return nullptr;
+        return server.nextPendingConnection();
+    }
+    // Everything `peer` sends until `expected` bytes have come, or a long
+    // while; a little more time shows anything beyond.
+    static QByteArray read(QTcpSocket* peer, qsizetype expected)
+    {
+        QByteArray received;
+        static_cast<void>(QTest::qWaitFor([&] {
+            received += peer->readAll();
+            return received.size() >= expected;
+        }, 60000));
+        QTest::qWait(50);
+        return received + peer->readAll();
+    }
+
+    QTcpServer server;
+};
+
+// Until every lookup thread has ended and what it posted has been handled.
+bool lookupsSettled()
+{
+    const bool ended = QTest::qWaitFor([] { return HostLookup::threadsRunning() == 0; }, kWaitMs);
+    QTest::qWait(20);
+    return ended;
+}
+
+// Until every lookup thread has ended, handling no event meanwhile.
+bool threadsEndWithoutEvents()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (HostLookup::threadsRunning() != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+class TestChatClient : public QObject {
+    Q_OBJECT
+public:
+    explicit TestChatClient(bool isolated) : isolated_(isolated) {}
+
+private slots:
+    void aNameIsLookedUpAndConnected()
+    {
+        Partner partner;
+        ChatClient client(partner.port());
+        QSignalSpy connected(&client, &ChatClient::connected);
+        client.send(QStringLiteral("localhost"), QStringLiteral("hallo"));
+        QTcpSocket* peer = partner.accept();
+        QVERIFY(peer);
+        QCOMPARE(Partner::read(peer, 7), QByteArray("hallo\r\n"));
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(connected.first().first().toString(), QStringLiteral("localhost"));
+        QVERIFY(client.isConnected());
+    }
+
+    void aNameNotFoundFailsWithTheLinesThatWaited()
+    {
+        if (!isolated_)
+            QSKIP("needs a network namespace of its own (root), so as to ask no name server");
+        ChatClient client(1024);
+        QSignalSpy failed(&client, &ChatClient::failed);
+        const QString host = QStringLiteral("geen-partner.invalid");
+        client.send(host, QStringLiteral("een"));
+        client.send(host, QStringLiteral("twee"));
+        QVERIFY(failed.wait(kWaitMs));
+        QCOMPARE(failed.first().at(0).toString(), host);
+        QCOMPARE(failed.first().at(1).value<SocketError>(), SocketError::HostNotFound);
+        QVERIFY(!failed.first().at(2).toString().isEmpty());
+        QCOMPARE(failed.first().at(3).toStringList(), (QStringList{"een", "twee"}));
+        QVERIFY(!client.isConnected());
+    }
+
+    // Far more than the socket buffers of both ends hold, then more lines:
+    // all of it, in order, on one connection.
+    void aWriteBeyondTheSocketBuffersArrivesWholeAndInOrder()
+    {
+        Partner partner;
+        ChatClient client(partner.port());
+        const QByteArray big = pattern(16 << 20);
+        client.send(QStringLiteral("127.0.0.1"), QString::fromLatin1(big));
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("twee"));
+        QTcpSocket* peer = partner.accept();
+        QVERIFY(peer);
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("drie"));
+        const QByteArray expected = big + "\r\ntwee\r\ndrie\r\n";
+        const QByteArray received = Partner::read(peer, expected.size());
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
+        QVERIFY(!partner.server.hasPendingConnections());
+    }
+
+    // The partner goes while bytes of a line still wait to be sent: an
+    // ordinary drop. The next line goes on a new connection, whole and
+    // alone, with nothing of the old one's rest before it.
+    void aPartnerGoingWhileBytesWaitIsADrop()
+    {
+        Partner partner;
+        ChatClient client(partner.port());
+        QSignalSpy dropped(&client, &ChatClient::dropped);
+        QSignalSpy failed(&client, &ChatClient::failed);
+        client.send(QStringLiteral("127.0.0.1"), QString::fromLatin1(pattern(16 << 20)));
+        QTcpSocket* first = partner.accept();
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitFor([&] { return first->bytesAvailable() > 0; }, kWaitMs));
+        first->abort();  // with unread bytes: a reset
+
+        QVERIFY(dropped.wait(kWaitMs));
+        QCOMPARE(dropped.first().first().toString(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!client.isConnected());
+        QVERIFY(failed.isEmpty());
+
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("opnieuw"));
+        QTcpSocket* second = partner.accept();
+        QVERIFY(second);
+        QCOMPARE(Partner::read(second, 9), QByteArray("opnieuw\r\n"));
+        QCOMPARE(dropped.size(), 1);
+        QVERIFY(failed.isEmpty());
+    }
+
+    // A line to an address while the name before it is still being looked
+    // up: the lines go to the address, and the late answer for the name
+    // makes no connection of its own.
+    void aLateAnswerForAnAbandonedNameIsIgnored()
+    {
+        Partner partner;
+        ChatClient client(partner.port());
+        client.send(QStringLiteral("localhost"), QStringLiteral("een"));
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("twee"));
+        QTcpSocket* peer = partner.accept();
+        QVERIFY(peer);
+        QCOMPARE(Partner::read(peer, 10), QByteArray("een\r\ntwee\r\n"));
+        QVERIFY(lookupsSettled());
+        QVERIFY(!partner.server.hasPendingConnections());
+        QCOMPARE(client.host(), QStringLiteral("127.0.0.1"));
+    }
+
+    // Destroyed before its lookup has answered: the answer finds nobody
+    // and touches nothing (AddressSanitizer watches this one).
+    void destroyedWhileLookingUp()
+    {
+        Partner partner;
+        for (int i = 0; i < 20; ++i) {
+            auto client = std::make_unique<ChatClient>(partner.port());
+            client->send(QStringLiteral("localhost"), QStringLiteral("weg"));
+            // Every other time the answer is posted, not yet handled.
+            if (i % 2)
+                QVERIFY(threadsEndWithoutEvents());
+            client.reset();
+        }
+        QVERIFY(lookupsSettled());
+        QVERIFY(!partner.server.hasPendingConnections());
+    }
+
+private:
+    const bool isolated_;
+};
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists: a namespace is entered by one thread only.
+    const bool isolated = enterPrivateNetwork();
+    QCoreApplication app(argc, argv);
+    TestChatClient test(isolated);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_chatclient.moc"
