@@ -114,7 +114,8 @@ TEST(ChatFlood, HundredMegabytesKeepMemoryBounded)
     std::printf("flood: %lld MB sent; VmRSS %ld kB before, VmHWM %ld kB after (growth %ld kB); log %lld chars\n",
                 kTotal >> 20, rssBefore, peak, peak - rssBefore, static_cast<long long>(chat.log.size()));
     EXPECT_LE(chat.log.size(), ChatLog::kMaxChars);
-    EXPECT_TRUE(chat.log.text().endsWith(QStringLiteral("fEND")));
+    // Each read starts a line, and "END" may come in a read of its own.
+    EXPECT_TRUE(chat.log.text().remove(QLatin1Char('\n')).endsWith(QStringLiteral("fEND")));
 #ifndef __SANITIZE_ADDRESS__
     // The log keeps 1 MiB of text (2 MiB as UTF-16, with its slack and the
     // copies a trim makes); a generous bound, far below what was sent.
