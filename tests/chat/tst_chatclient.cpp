@@ -3,16 +3,21 @@
 // away, and clients that go away first.
 //
 // As root the program runs in a network namespace of its own, with only
-// loopback: a name that cannot be found then asks no name server outside.
+// loopback, and with hosts of its own: a name that cannot be found then asks
+// no name server outside, and a name can stand for two addresses.
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
+#include <cstdlib>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,12 +38,17 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// A network namespace of this process's own with loopback up; false when
-// that is not allowed (not root).
-bool enterPrivateNetwork()
+// A name whose first address refuses (nothing listens on ::1) and whose
+// second is where the partner listens.
+const QString kTwoAddresses = QStringLiteral("vexmoor-twee");
+
+struct Isolation {
+    bool network = false;  // a network namespace of its own, loopback up
+    bool hosts = false;    // its own /etc/hosts, naming kTwoAddresses
+};
+
+bool loopbackUp()
 {
-    if (::unshare(CLONE_NEWNET) != 0)
-        return false;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq lo{};
     std::snprintf(lo.ifr_name, sizeof lo.ifr_name, "lo");
@@ -47,6 +57,35 @@ bool enterPrivateNetwork()
     if (fd >= 0)
         ::close(fd);
     return up;
+}
+
+// A hosts file seen by this process alone, in a mount namespace of its own;
+// the file itself is gone again once it is mounted.
+bool ownHosts()
+{
+    char path[] = "/tmp/vexmoor-hosts-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0)
+        return false;
+    const std::string text = "127.0.0.1 localhost\n::1 " + kTwoAddresses.toStdString() + "\n127.0.0.1 "
+        + kTwoAddresses.toStdString() + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    const bool mounted = written && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && ::mount(path, "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
+    ::unlink(path);
+    return mounted;
+}
+
+// Only as root; else the tests that need it are skipped.
+Isolation isolate()
+{
+    Isolation isolation;
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
+        return isolation;
+    isolation.network = loopbackUp();
+    isolation.hosts = ownHosts();
+    return isolation;
 }
 
 // The partner's side-chat listener on loopback: takes connections and
@@ -102,7 +141,7 @@ bool threadsEndWithoutEvents()
 class TestChatClient : public QObject {
     Q_OBJECT
 public:
-    explicit TestChatClient(bool isolated) : isolated_(isolated) {}
+    explicit TestChatClient(Isolation isolation) : isolation_(isolation) {}
 
 private slots:
     void aNameIsLookedUpAndConnected()
@@ -119,9 +158,28 @@ private slots:
         QVERIFY(client.isConnected());
     }
 
+    void eachAddressOfANameIsTriedUntilOneConnects()
+    {
+        if (!isolation_.hosts)
+            QSKIP("needs hosts of its own (root)");
+        const auto addresses = vexmoor::chat::lookUpAddresses(kTwoAddresses.toStdString(), 1024);
+        QCOMPARE(addresses.endpoints.size(), std::size_t{2});
+        if (addresses.endpoints.front().family() != AF_INET6)
+            QSKIP("the system puts the IPv4 address first here");
+        Partner partner;  // on 127.0.0.1 only
+        ChatClient client(partner.port());
+        QSignalSpy failed(&client, &ChatClient::failed);
+        client.send(kTwoAddresses, QStringLiteral("hallo"));
+        QTcpSocket* peer = partner.accept();
+        QVERIFY(peer);
+        QCOMPARE(Partner::read(peer, 7), QByteArray("hallo\r\n"));
+        QVERIFY(client.isConnected());
+        QVERIFY(failed.isEmpty());
+    }
+
     void aNameNotFoundFailsWithTheLinesThatWaited()
     {
-        if (!isolated_)
+        if (!isolation_.network)
             QSKIP("needs a network namespace of its own (root), so as to ask no name server");
         ChatClient client(1024);
         QSignalSpy failed(&client, &ChatClient::failed);
@@ -218,15 +276,15 @@ private slots:
     }
 
 private:
-    const bool isolated_;
+    const Isolation isolation_;
 };
 
 int main(int argc, char** argv)
 {
     // Before any thread exists: a namespace is entered by one thread only.
-    const bool isolated = enterPrivateNetwork();
+    const Isolation isolation = isolate();
     QCoreApplication app(argc, argv);
-    TestChatClient test(isolated);
+    TestChatClient test(isolation);
     return QTest::qExec(&test, argc, argv);
 }
 
