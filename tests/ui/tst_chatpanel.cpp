@@ -153,7 +153,7 @@ void ChatPanelTest::typedLinesArriveExactlyAndShowAsOwn()
     QVERIFY(partner.accept());
     f.type(QString::fromUtf8("café €"));
     f.type(QString());  // an empty line sends nothing
-    QCOMPARE(partner.read(27), QByteArray("hallo daar\r\ncaf\xc3\xa9 \xe2\x82\xac\r\n"));
+    QCOMPARE(partner.read(23), QByteArray("hallo daar\r\ncaf\xc3\xa9 \xe2\x82\xac\r\n"));
     QCOMPARE(f.panel->inputLine()->text(), QString());
     QCOMPARE(f.panel->statusText(), QStringLiteral("Verbonden met 127.0.0.1"));
     QTRY_COMPARE(f.memoText(), QString::fromUtf8("Ik: hallo daar\nIk: café €"));
