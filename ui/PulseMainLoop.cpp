@@ -1,13 +1,14 @@
 #include "ui/PulseMainLoop.h"
 
-#include <pulse/rtclock.h>
-#include <pulse/timeval.h>
-
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdint>
 
 // The library declares these three only by name; each is a QObject so that
 // freeing one from inside its own callback can wait for deleteLater().
@@ -109,25 +110,38 @@ void ioSetDestroy(pa_io_event* e, pa_io_event_destroy_cb_t destroy)
 // ---- timers
 
 // The library gives wall-clock times, or monotonic ones marked in the
-// microseconds field when it runs its own loop; both are honoured.
+// microseconds field when it runs its own loop; both are honoured. The
+// clocks are read here rather than through the library, which is opened
+// only when the first sound needs it: the library reads these same two.
 constexpr long MonotonicMark = 1L << 30;
+
+std::int64_t microseconds(const timeval& t)
+{
+    return std::int64_t(t.tv_sec) * 1000000 + t.tv_usec;
+}
+
+template <typename Clock>
+std::int64_t microsecondsOf()
+{
+    using std::chrono::duration_cast;
+    return duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
 
 int msecUntil(const timeval& when)
 {
     timeval at = when;
-    pa_usec_t now = 0;
+    std::int64_t now = 0;
     if (at.tv_usec & MonotonicMark) {
         at.tv_usec &= ~MonotonicMark;
-        now = pa_rtclock_now();
+        now = microsecondsOf<std::chrono::steady_clock>();
     } else {
-        timeval wall{};
-        now = pa_timeval_load(pa_gettimeofday(&wall));
+        now = microsecondsOf<std::chrono::system_clock>();
     }
-    const pa_usec_t due = pa_timeval_load(&at);
+    const std::int64_t due = microseconds(at);
     if (due <= now)
         return 0;
     // Rounded up, so that the callback never runs before its time.
-    return int(std::min<pa_usec_t>((due - now + 999) / 1000, INT_MAX));
+    return int(std::min<std::int64_t>((due - now + 999) / 1000, INT_MAX));
 }
 
 void timeRestart(pa_time_event* e, const timeval* when)

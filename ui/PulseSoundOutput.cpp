@@ -1,13 +1,9 @@
 #include "ui/PulseSoundOutput.h"
 
-#include <pulse/error.h>
-#include <pulse/introspect.h>
-#include <pulse/proplist.h>
-#include <pulse/scache.h>
-
 #include <QtGlobal>
 
 #include <algorithm>
+#include <string>
 
 namespace vexmoor::ui {
 
@@ -41,10 +37,10 @@ QByteArray cacheName(const QString& name, const WaveImage& wave)
         .toUtf8();
 }
 
-void dropOperation(pa_operation* op)
+void dropOperation(const PulseLibrary& lib, pa_operation* op)
 {
     if (op)
-        pa_operation_unref(op);
+        lib.pa_operation_unref(op);
 }
 
 }  // namespace
@@ -69,7 +65,7 @@ PulseSoundOutput::~PulseSoundOutput()
 void PulseSoundOutput::prepare(const QString& name, const WaveImage& wave)
 {
     Sound& sound = remember(name, wave);
-    if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY && !sound.uploaded)
+    if (context_ && lib_->pa_context_get_state(context_) == PA_CONTEXT_READY && !sound.uploaded)
         upload(sound);
 }
 
@@ -85,7 +81,7 @@ void PulseSoundOutput::start(const QString& name, const WaveImage& wave)
         connectToServer();
         return;
     }
-    if (pa_context_get_state(context_) == PA_CONTEXT_READY)
+    if (lib_->pa_context_get_state(context_) == PA_CONTEXT_READY)
         upload(sound);
     playWanted();
 }
@@ -97,7 +93,7 @@ void PulseSoundOutput::stop()
 
 bool PulseSoundOutput::ready() const
 {
-    if (!context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+    if (!context_ || lib_->pa_context_get_state(context_) != PA_CONTEXT_READY)
         return false;
     return std::all_of(sounds_.begin(), sounds_.end(),
                        [](const auto& entry) { return entry.second.uploaded; });
@@ -119,22 +115,39 @@ PulseSoundOutput::Sound& PulseSoundOutput::remember(const QString& name, const W
 
 void PulseSoundOutput::connectToServer()
 {
-    if (context_)
+    if (context_ || !openLibrary())
         return;
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vexmoor");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.vexmoor.Vexmoor");
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "vexmoor");
-    context_ = pa_context_new_with_proplist(loop_->api(), "Vexmoor", props);
-    pa_proplist_free(props);
+    pa_proplist* props = lib_->pa_proplist_new();
+    lib_->pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vexmoor");
+    lib_->pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.vexmoor.Vexmoor");
+    lib_->pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "vexmoor");
+    context_ = lib_->pa_context_new_with_proplist(loop_->api(), "Vexmoor", props);
+    lib_->pa_proplist_free(props);
     if (!context_) {
         retryLater();
         return;
     }
-    pa_context_set_state_callback(context_, &PulseSoundOutput::onContextState, this);
+    lib_->pa_context_set_state_callback(context_, &PulseSoundOutput::onContextState, this);
     // No autospawn: starting a server would wait for it on this thread.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    if (lib_->pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         lost(context_);
+}
+
+bool PulseSoundOutput::openLibrary()
+{
+    if (lib_)
+        return true;
+    // Here and not before: the first connection is made after the window's
+    // first frame, and the library is only needed for it.
+    std::string why;
+    lib_ = PulseLibrary::get(why);
+    if (!lib_ && !complained_) {
+        // The one line the program writes about sound; without the library
+        // there is nothing to try again.
+        qWarning("vexmoor: no sound server library (%s); playing without sound", why.c_str());
+        complained_ = true;
+    }
+    return lib_;
 }
 
 void PulseSoundOutput::lost(pa_context* context)
@@ -142,11 +155,11 @@ void PulseSoundOutput::lost(pa_context* context)
     if (!complained_) {
         // The one line the program writes about sound.
         qWarning("vexmoor: no sound server (%s); playing without sound until one appears",
-                 pa_strerror(pa_context_errno(context)));
+                 lib_->pa_strerror(lib_->pa_context_errno(context)));
         complained_ = true;
     }
     // The library may still be inside this context; let go of it later.
-    pa_context_set_state_callback(context, nullptr, nullptr);
+    lib_->pa_context_set_state_callback(context, nullptr, nullptr);
     QMetaObject::invokeMethod(this, [this] {
         dropContext();
         retryLater();
@@ -156,7 +169,7 @@ void PulseSoundOutput::lost(pa_context* context)
 void PulseSoundOutput::onContextState(pa_context* context, void* self)
 {
     auto* out = static_cast<PulseSoundOutput*>(self);
-    switch (pa_context_get_state(context)) {
+    switch (out->lib_->pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
         out->retryMs_ = FirstRetryMs;
         for (auto& [name, sound] : out->sounds_)
@@ -179,9 +192,9 @@ void PulseSoundOutput::dropContext()
         sound.uploaded = false;
     }
     if (context_) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
+        lib_->pa_context_set_state_callback(context_, nullptr, nullptr);
+        lib_->pa_context_disconnect(context_);
+        lib_->pa_context_unref(context_);
         context_ = nullptr;
     }
     underWay_.reset();
@@ -200,9 +213,9 @@ void PulseSoundOutput::abandonUpload(Sound& sound)
 {
     if (!sound.upload)
         return;
-    pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
-    pa_stream_disconnect(sound.upload);
-    pa_stream_unref(sound.upload);
+    lib_->pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
+    lib_->pa_stream_disconnect(sound.upload);
+    lib_->pa_stream_unref(sound.upload);
     sound.upload = nullptr;
 }
 
@@ -213,19 +226,19 @@ void PulseSoundOutput::upload(Sound& sound)
     const WaveImage& wave = sound.wave;
     const pa_sample_spec format{sampleFormat(wave), wave.sampleRate, quint8(wave.channels)};
     const size_t bytes = size_t(wave.frameCount()) * wave.blockAlign;
-    if (wave.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&format) || bytes == 0)
+    if (wave.channels > PA_CHANNELS_MAX || !lib_->pa_sample_spec_valid(&format) || bytes == 0)
         return;  // the server cannot hold it: never heard, like an absent sound
     // Named here, not when first told of: the checksum reads every sample,
     // which need not be touched before there is a server to hear them.
     if (sound.sampleName.isEmpty())
         sound.sampleName = cacheName(sound.name, wave);
-    sound.upload = pa_stream_new(context_, sound.sampleName.constData(), &format, nullptr);
+    sound.upload = lib_->pa_stream_new(context_, sound.sampleName.constData(), &format, nullptr);
     if (!sound.upload)
         return;
-    pa_stream_set_state_callback(sound.upload, &PulseSoundOutput::onUploadState, &sound);
-    if (pa_stream_connect_upload(sound.upload, bytes) < 0) {
-        pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
-        pa_stream_unref(sound.upload);
+    lib_->pa_stream_set_state_callback(sound.upload, &PulseSoundOutput::onUploadState, &sound);
+    if (lib_->pa_stream_connect_upload(sound.upload, bytes) < 0) {
+        lib_->pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
+        lib_->pa_stream_unref(sound.upload);
         sound.upload = nullptr;
     }
 }
@@ -233,12 +246,13 @@ void PulseSoundOutput::upload(Sound& sound)
 void PulseSoundOutput::onUploadState(pa_stream* stream, void* data)
 {
     auto& sound = *static_cast<Sound*>(data);
-    switch (pa_stream_get_state(stream)) {
+    const PulseLibrary& lib = *sound.owner->lib_;
+    switch (lib.pa_stream_get_state(stream)) {
     case PA_STREAM_READY: {
         const size_t bytes = size_t(sound.wave.frameCount()) * sound.wave.blockAlign;
-        pa_stream_write(stream, sound.wave.samples.constData(), bytes, nullptr, 0,
-                        PA_SEEK_RELATIVE);
-        pa_stream_finish_upload(stream);
+        lib.pa_stream_write(stream, sound.wave.samples.constData(), bytes, nullptr, 0,
+                            PA_SEEK_RELATIVE);
+        lib.pa_stream_finish_upload(stream);
         // The server takes requests in order: a play asked for from here on
         // finds the whole sound in its cache.
         sound.uploaded = true;
@@ -248,8 +262,8 @@ void PulseSoundOutput::onUploadState(pa_stream* stream, void* data)
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
         // The library holds the stream for the length of this call.
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_unref(stream);
+        lib.pa_stream_set_state_callback(stream, nullptr, nullptr);
+        lib.pa_stream_unref(stream);
         sound.upload = nullptr;
         break;
     default:
@@ -264,7 +278,7 @@ bool PulseSoundOutput::fresh(const Request& request) const
 
 void PulseSoundOutput::playWanted()
 {
-    if (!wanted_ || !context_ || pa_context_get_state(context_) != PA_CONTEXT_READY)
+    if (!wanted_ || !context_ || lib_->pa_context_get_state(context_) != PA_CONTEXT_READY)
         return;
     if (!fresh(*wanted_)) {
         wanted_.reset();
@@ -273,15 +287,15 @@ void PulseSoundOutput::playWanted()
     const auto found = sounds_.find(wanted_->name);
     if (found == sounds_.end() || !found->second.uploaded || underWay_)
         return;  // again when the upload is done or the server has answered
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-    pa_operation* op = pa_context_play_sample_with_proplist(
+    pa_proplist* props = lib_->pa_proplist_new();
+    lib_->pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
+    pa_operation* op = lib_->pa_context_play_sample_with_proplist(
         context_, found->second.sampleName.constData(), nullptr, PA_VOLUME_INVALID, props,
         &PulseSoundOutput::onPlaying, this);
-    pa_proplist_free(props);
+    lib_->pa_proplist_free(props);
     if (op) {
         underWay_ = std::move(wanted_);
-        pa_operation_unref(op);
+        lib_->pa_operation_unref(op);
     }
     wanted_.reset();
 }
@@ -299,7 +313,8 @@ void PulseSoundOutput::onPlaying(pa_context* context, uint32_t sinkInput, void* 
         if (out->fresh(asked))
             out->playing_ = sinkInput;
         else
-            dropOperation(pa_context_kill_sink_input(context, sinkInput, nullptr, nullptr));
+            dropOperation(*out->lib_, out->lib_->pa_context_kill_sink_input(context, sinkInput,
+                                                                            nullptr, nullptr));
     }
     out->playWanted();
 }
@@ -309,8 +324,8 @@ void PulseSoundOutput::cutOff()
     ++request_;
     wanted_.reset();
     if (playing_ != PA_INVALID_INDEX && context_
-        && pa_context_get_state(context_) == PA_CONTEXT_READY)
-        dropOperation(pa_context_kill_sink_input(context_, playing_, nullptr, nullptr));
+        && lib_->pa_context_get_state(context_) == PA_CONTEXT_READY)
+        dropOperation(*lib_, lib_->pa_context_kill_sink_input(context_, playing_, nullptr, nullptr));
     playing_ = PA_INVALID_INDEX;
 }
 

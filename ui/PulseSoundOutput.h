@@ -1,10 +1,8 @@
 #pragma once
 
+#include "ui/PulseLibrary.h"
 #include "ui/PulseMainLoop.h"
 #include "ui/SoundPlayer.h"
-
-#include <pulse/context.h>
-#include <pulse/stream.h>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -49,6 +47,7 @@ private:
         bool uploaded = false;
     };
 
+    bool openLibrary();  // false, said once, when it cannot be had
     void connectToServer();
     void lost(pa_context* context);  // failed, or the server went away
     void dropContext();
@@ -63,6 +62,7 @@ private:
     static void onUploadState(pa_stream* stream, void* sound);
     static void onPlaying(pa_context* context, uint32_t sinkInput, void* self);
 
+    const PulseLibrary* lib_ = nullptr;  // once the first connection is tried
     std::unique_ptr<PulseMainLoop> loop_;
     pa_context* context_ = nullptr;
     std::map<QString, Sound> sounds_;  // nodes stay put: streams point at them
