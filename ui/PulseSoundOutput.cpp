@@ -1,5 +1,8 @@
 #include "ui/PulseSoundOutput.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -53,13 +56,32 @@ PulseSoundOutput::PulseSoundOutput(QObject* parent)
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &PulseSoundOutput::connectToServer);
-    // Not now: the window's first frame comes before the sound server.
-    retry_.start(0);
+    // Not before the window's first frame, which would wait for the library
+    // and its dozen libraries to be loaded. A zero timer alone fires before
+    // it: on X the window is first exposed a round trip after the event
+    // loop starts. So the first try waits for a window to be shown, or a
+    // second where none is; a sound wanted meanwhile tries at once.
+    retry_.start(FirstRetryMs);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 PulseSoundOutput::~PulseSoundOutput()
 {
     dropContext();
+}
+
+bool PulseSoundOutput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched->isWindowType()
+        && static_cast<QWindow*>(watched)->isExposed()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // The window paints its frame while it handles this event; the
+        // zero timer fires after that. Unless a sound has tried already.
+        if (!lib_ && retry_.isActive())
+            retry_.start(0);
+    }
+    return false;
 }
 
 void PulseSoundOutput::prepare(const QString& name, const WaveImage& wave)

@@ -22,9 +22,10 @@ namespace vexmoor::ui {
 // the old one off by ending the old one's stream in the server.
 //
 // Everything runs on the UI thread through PulseMainLoop and nothing waits:
-// the connection is made after the constructor returns, a sound asked for
-// while there is no server is simply not heard, and a server that vanishes
-// is tried again now and then, and at once when a sound is wanted.
+// the client library is opened and the connection made after the window's
+// first frame, a sound asked for while there is no server is simply not
+// heard, and a server that vanishes is tried again now and then, and at
+// once when a sound is wanted.
 class PulseSoundOutput : public QObject, public SoundOutput {
 public:
     explicit PulseSoundOutput(QObject* parent = nullptr);
@@ -36,6 +37,9 @@ public:
 
     // Connected, and every prepared sound has been handed to the server.
     bool ready() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Sound {

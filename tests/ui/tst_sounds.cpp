@@ -2,10 +2,13 @@
 #include "ui/WaveImage.h"
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtEndian>
 #include <QtTest>
 
@@ -93,12 +96,96 @@ QString prepareOf(const QString& name, const QString& resource)
     return QStringLiteral("prepare %1 %2").arg(name, frames(resource));
 }
 
+// Whether this process has the sound server's client library loaded.
+bool clientLibraryLoaded()
+{
+    void* handle = dlopen("libpulse.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// A window that notes, when it paints its first frame, whether the client
+// library was loaded by then.
+class FirstFrame : public QWidget {
+public:
+    bool painted = false;
+    bool libraryLoadedBefore = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!painted)
+            libraryLoadedBefore = clientLibraryLoaded();
+        painted = true;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+// What a player that finds no sound server, while it plays every sound four
+// times over, does to the event loop and to stderr: the client library's
+// own lines go to a file, the program's through Qt's message handler (the
+// test's own handler would otherwise take them).
+struct SilentRun {
+    int answered = 0;
+    bool stillRunning = false;
+    QByteArray libraryLines;
+    QStringList messages;
+};
+
+SilentRun playWithoutServer()
+{
+    SilentRun run;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return run;
+    qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
+    QFile errors(dir.filePath("stderr"));
+    if (!errors.open(QIODevice::ReadWrite))
+        return run;
+    std::fflush(stderr);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    if (savedStderr < 0)
+        return run;
+    ::dup2(errors.handle(), STDERR_FILENO);
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler testHandler = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+
+    {
+        SoundPlayer player;
+        QSignalSpy started(&player, &SoundPlayer::started);
+        for (int round = 0; round < 4; ++round) {
+            // Each round finds no server anew: a sound asks for one at once.
+            QMetaObject::invokeMethod(&player, [&run] { ++run.answered; }, Qt::QueuedConnection);
+            for (const char* name : {"message", "connect", "disconnect"})
+                player.playLinkSound(name);
+            for (const char* name : {"GameWon", "BeepLst", "BeepDrw"})
+                player.playResultSound(name);
+            QTest::qWait(50);
+        }
+        run.stillRunning = started.count() == 24;
+    }
+    qInstallMessageHandler(testHandler);
+    std::fflush(stderr);
+    ::dup2(savedStderr, STDERR_FILENO);
+    ::close(savedStderr);
+    qunsetenv("PULSE_SERVER");
+
+    errors.seek(0);
+    run.libraryLines = errors.readAll();
+    run.messages = messages;
+    return run;
+}
+
 }  // namespace
 
 class TestSounds : public QObject {
     Q_OBJECT
 
 private slots:
+    void clientLibraryWaitsForTheFirstFrame();  // first: before anything loads the library
     void embeddedSoundsHaveTheirFormats_data();
     void embeddedSoundsHaveTheirFormats();
     void parsesChunksAroundTheData();
@@ -111,6 +198,7 @@ private slots:
     void resultNamesIgnoreCase();
     void absentSoundStopsAndPlaysNothing();
     void withoutServerGoesOnSilentlyWithOneLine();
+    void withoutClientLibraryGoesOnSilentlyWithOneLine();
 
 private:
     QStringList log_;
@@ -288,53 +376,45 @@ void TestSounds::absentSoundStopsAndPlaysNothing()
 
 void TestSounds::withoutServerGoesOnSilentlyWithOneLine()
 {
-    // No server at this address, and none to start. What the program would
-    // write to stderr is caught: the client library's own lines in a file,
-    // the program's through Qt's message handler (the test's own handler
-    // would otherwise take them).
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
-    QFile errors(dir.filePath("stderr"));
-    QVERIFY(errors.open(QIODevice::ReadWrite));
-    std::fflush(stderr);
-    const int savedStderr = ::dup(STDERR_FILENO);
-    QVERIFY(savedStderr >= 0);
-    ::dup2(errors.handle(), STDERR_FILENO);
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler testHandler = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+    const SilentRun run = playWithoutServer();
+    QCOMPARE(run.answered, 4);
+    QVERIFY(run.stillRunning);
+    QVERIFY2(run.libraryLines.isEmpty(), run.libraryLines.constData());
+    QCOMPARE(run.messages.size(), 1);
+    QVERIFY2(run.messages.first().startsWith("vexmoor: no sound server ("),
+             qPrintable(run.messages.first()));
+}
 
-    int answered = 0;
-    bool stillRunning = false;
-    {
-        SoundPlayer player;
-        QSignalSpy started(&player, &SoundPlayer::started);
-        for (int round = 0; round < 4; ++round) {
-            // Each round finds no server anew: a sound asks for one at once.
-            QMetaObject::invokeMethod(&player, [&answered] { ++answered; }, Qt::QueuedConnection);
-            for (const char* name : {"message", "connect", "disconnect"})
-                player.playLinkSound(name);
-            for (const char* name : {"GameWon", "BeepLst", "BeepDrw"})
-                player.playResultSound(name);
-            QTest::qWait(50);
-        }
-        stillRunning = started.count() == 24;
+void TestSounds::withoutClientLibraryGoesOnSilentlyWithOneLine()
+{
+    // ctest runs this test alone with a broken library first on the path.
+    if (void* handle = dlopen("libpulse.so.0", RTLD_NOW)) {
+        dlclose(handle);
+        QSKIP("the client library opens here");
     }
-    qInstallMessageHandler(testHandler);
-    std::fflush(stderr);
-    ::dup2(savedStderr, STDERR_FILENO);
-    ::close(savedStderr);
-    qunsetenv("PULSE_SERVER");
+    const SilentRun run = playWithoutServer();
+    QCOMPARE(run.answered, 4);
+    QVERIFY(run.stillRunning);
+    QVERIFY2(run.libraryLines.isEmpty(), run.libraryLines.constData());
+    QCOMPARE(run.messages.size(), 1);
+    const QString& line = run.messages.first();
+    QVERIFY2(line.startsWith("vexmoor: no sound server library (") && line.contains("libpulse.so.0"),
+             qPrintable(line));
+}
 
-    QCOMPARE(answered, 4);
-    QVERIFY(stillRunning);
-    errors.seek(0);
-    const QByteArray libraryLines = errors.readAll();
-    QVERIFY2(libraryLines.isEmpty(), libraryLines.constData());
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith("vexmoor: no sound server"), qPrintable(messages.first()));
+void TestSounds::clientLibraryWaitsForTheFirstFrame()
+{
+    // The library and what it links are a dozen libraries the window's
+    // first frame must not wait for. Nothing has loaded it yet here.
+    QVERIFY(!clientLibraryLoaded());
+    SoundPlayer player;
+    FirstFrame window;
+    window.resize(120, 80);
+    window.show();
+    QTRY_VERIFY(window.painted);
+    QVERIFY(!window.libraryLoadedBefore);
+    // And it comes without a sound being asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(clientLibraryLoaded(), 10000);
 }
 
 QTEST_MAIN(TestSounds)
