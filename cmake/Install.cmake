@@ -111,8 +111,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps finds the libraries it needs; the plugins Qt loads at run
 # time (the X platform) come with those same packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Finding partners on the local network opens the Avahi client library at
-# run time and talks to the daemon; without them the program only lacks that.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon")
+# Libraries the program opens at run time, which dpkg-shlibdeps cannot see.
+# Finding partners on the local network opens the Avahi client library and
+# talks to the daemon; the sounds open the sound server's client library.
+# Without them the program only lacks that: it finds no partners, or plays
+# silently.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon, libpulse0")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

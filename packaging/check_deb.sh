@@ -53,6 +53,11 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] \
   || fail "Maintainer is not a name and an address: $(field Maintainer)"
 [ -n "$(field Depends)" ] || fail "no Depends: dpkg-shlibdeps found no libraries"
+# The libraries opened at run time, which dpkg-shlibdeps cannot find.
+for library in libavahi-client3 libpulse0; do
+  grep -Eq "(^|, )$library( |,|$)" <<<"$(field Recommends)" \
+    || fail "Recommends lacks $library: $(field Recommends)"
+done
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
