@@ -159,6 +159,9 @@ bool PulseSoundOutput::openLibrary()
 {
     if (lib_)
         return true;
+    // Whether a window was shown first or not, no longer watched for.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     // Here and not before: the first connection is made after the window's
     // first frame, and the library is only needed for it.
     std::string why;
