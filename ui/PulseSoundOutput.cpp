@@ -12,8 +12,11 @@ namespace vexmoor::ui {
 
 namespace {
 
+// A missing server is looked for again soon at first, then ever more
+// rarely: a machine without one should not wake an idle copy every half
+// minute for nothing. A sound that is wanted looks at once anyway.
 constexpr int FirstRetryMs = 1000;
-constexpr int LastRetryMs = 30000;
+constexpr int LastRetryMs = 5 * 60 * 1000;
 // A sound that can start only this much after it was wanted no longer
 // belongs to its event, and stays silent.
 constexpr qint64 LateMs = 300;
