@@ -64,7 +64,7 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     ServerSocket = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
     discovery_ = config.discovery();
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
-    chatPanel_ = new ChatPanel(*chatClient_, *chatLog_, Memo2, centralWidget()->width(), this);
+    chatLog_->setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
     link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, *this, outbox_, config.link);
     // The About box is built when it is asked for (About1Click), not here:
     // nothing of it belongs in the first frame.
@@ -116,7 +116,7 @@ void TChatForm::FormDeactivate() { link_->FormDeactivate(); }
 // to hold it.
 void TChatForm::OpenChatten1Click()
 {
-    if (chatPanel_->isVisible()) {
+    if (chatPanel_ && chatPanel_->isVisible()) {
         chatPanel_->hide();
         setFixedSize(closedSize_);
         return;
@@ -129,8 +129,9 @@ void TChatForm::OpenChatten1Click()
     const QString listenProblem =
         ServerSocket->setActive(true) ? QString() : ServerSocket->errorString();
     setFixedSize(closedSize_ + QSize(ChatPanel::kWidth, 0));
-    chatPanel_->move(centralWidget()->geometry().topRight() + QPoint(1, 0));
-    chatPanel_->open(QString::fromStdString(link_->partnerAddress()), listenProblem);
+    ChatPanel& panel = chatPanelNow();
+    panel.move(centralWidget()->geometry().topRight() + QPoint(1, 0));
+    panel.open(QString::fromStdString(link_->partnerAddress()), listenProblem);
 }
 
 void TChatForm::About1Click()
@@ -293,7 +294,12 @@ void TChatForm::post(std::function<void()> work)
 
 void TChatForm::showError(const QString& text) { showMessageBox(text); }
 
-void TChatForm::chatLogChanged() { chatPanel_->logChanged(); }
+void TChatForm::chatLogChanged()
+{
+    // A panel not yet built shows the whole log when it is.
+    if (chatPanel_)
+        chatPanel_->logChanged();
+}
 
 // Message boxes never block the caller: the link's threads and the event
 // loop go on while the box is open.

@@ -81,8 +81,10 @@ public:
     CellEdit* cell(game::CellIndex n) const { return cells_.at(n - 1); }
     QAction* action(const QString& objectName) const;
     QString counterText(int which) const;  // 0 won, 1 lost, 2 drawn
-    QPlainTextEdit* memo() const { return Memo2; }
-    ChatPanel* chatPanel() const { return chatPanel_; }
+    // The side-chat log (Memo2) and the chat panel around it are built when
+    // first wanted; asking for them here builds them too.
+    QPlainTextEdit* memo();
+    ChatPanel* chatPanel() { return &chatPanelNow(); }
 
     // game::Feedback
     void playLinkSound(game::LinkSound sound) override;
@@ -113,6 +115,7 @@ protected:
 
 private:
     void buildControls();
+    ChatPanel& chatPanelNow();
     void buildMenus();
     void refresh();
     void refreshCell(game::CellIndex n);
@@ -136,7 +139,6 @@ private:
     std::array<CellEdit*, 9> cells_{};
     std::array<QLabel*, 3> counters_{};  // Label2, Label4, Label6
     QLabel* statusPanel_ = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QAction* FileListenItem = nullptr;

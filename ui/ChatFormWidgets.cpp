@@ -2,6 +2,7 @@
 #include "ChatForm.h"
 
 #include "CellEdit.h"
+#include "ChatPanel.h"
 #include "Fonts.h"
 #include "Pictures.h"
 
@@ -82,18 +83,6 @@ void TChatForm::buildControls()
     addLabel(panel, "Label5", QStringLiteral("Gelijk:"), 305);
     counters_[2] = addLabel(panel, "Label6", QStringLiteral("0"), 366);
 
-    // The side-chat log lies outside the client area; the chat panel shows
-    // it at this place when the window grows to hold it.
-    Memo2 = new QPlainTextEdit(client);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setReadOnly(true);
-    QPalette memoPalette = Memo2->palette();
-    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
-    Memo2->setPalette(memoPalette);
-    Memo2->setGeometry(400, 227, 338, 182);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo2->hide();
-
     for (game::CellIndex n = 1; n <= 9; ++n) {
         auto* cell = new CellEdit(client);
         cell->setObjectName(QStringLiteral("Edit%1").arg(n));
@@ -114,6 +103,33 @@ void TChatForm::buildControls()
     bar->setFixedHeight(kStatusHeight);
     bar->addWidget(statusPanel_, 1);
     setStatusBar(bar);
+}
+
+// A hidden text view with its document costs almost a megabyte and a few
+// milliseconds, so the log and its panel wait until the player opens the
+// chat (or a test asks for them). Until then the log keeps what arrives.
+ChatPanel& TChatForm::chatPanelNow()
+{
+    if (chatPanel_)
+        return *chatPanel_;
+    // The side-chat log lies outside the client area; the chat panel shows
+    // it at this place when the window grows to hold it.
+    auto* memo = new QPlainTextEdit(centralWidget());
+    memo->setObjectName(QStringLiteral("Memo2"));
+    memo->setReadOnly(true);
+    QPalette memoPalette = memo->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    memo->setPalette(memoPalette);
+    memo->setGeometry(400, 227, 338, 182);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->hide();
+    chatPanel_ = new ChatPanel(*chatClient_, *chatLog_, memo, centralWidget()->width(), this);
+    return *chatPanel_;
+}
+
+QPlainTextEdit* TChatForm::memo()
+{
+    return chatPanelNow().memo();
 }
 
 void TChatForm::buildMenus()

@@ -28,7 +28,6 @@ ChatPanel::ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdi
     : QWidget(parent), client_(client), log_(log), memo_(memo)
 {
     setObjectName(QStringLiteral("ChatPanel"));
-    log_.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
     // Covers what lies beneath it, the status bar's right end included.
     setAutoFillBackground(true);
     resize(kWidth, kHeight);
@@ -84,6 +83,7 @@ ChatPanel::ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdi
         log_.addOwn(line);
         logChanged();
     });
+    showLog();  // what the log already holds
     hide();
 }
 

@@ -28,7 +28,8 @@ public:
     static constexpr int kHeight = 434;  // the window's client area
 
     // Takes `memo` over where it stands in the window's client area, whose
-    // left edge is `left` pixels to the left of the panel's.
+    // left edge is `left` pixels to the left of the panel's, and shows what
+    // `log` holds in it. The log's owner gives it its marks.
     ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdit* memo, int left,
               QWidget* parent);
 
@@ -42,6 +43,7 @@ public:
 
     QLineEdit* addressField() const { return address_; }
     QLineEdit* inputLine() const { return input_; }
+    QPlainTextEdit* memo() const { return memo_; }
     QString statusText() const;
 
 private:

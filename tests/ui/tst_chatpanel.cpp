@@ -1,6 +1,7 @@
 // The chat panel alone, against plain sockets: what it sends, what it
 // shows, and how it gets over a refused or reset connection.
 #include "ui/ChatPanel.h"
+#include "ui/Texts.h"
 
 #include "chat/ChatClient.h"
 #include "chat/ChatEvents.h"
@@ -20,6 +21,8 @@
 using vexmoor::chat::ChatClient;
 using vexmoor::chat::ChatLog;
 using vexmoor::ui::ChatPanel;
+using vexmoor::ui::ChatText;
+using vexmoor::ui::chatText;
 
 namespace {
 
@@ -50,6 +53,7 @@ struct Fixture {
     void build(quint16 port)
     {
         client = std::make_unique<ChatClient>(port);
+        log.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
         window.resize(393 + ChatPanel::kWidth, ChatPanel::kHeight);
         auto* memo = new QPlainTextEdit(&window);
         memo->setObjectName(QStringLiteral("Memo2"));
