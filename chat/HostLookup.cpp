@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace vexmoor::chat {
@@ -41,17 +42,26 @@ void HostLookup::start(const QString& host, quint16 port)
     lookup->owner = this;
     pending_ = lookup;
     ++threads;
-    std::thread([lookup, name = host.toStdString(), port] {
-        Addresses found = lookUpAddresses(name, port);
-        {
-            const std::lock_guard lock(lookup->mutex);
-            if (HostLookup* owner = lookup->owner)
-                QMetaObject::invokeMethod(
-                    owner, [owner, lookup, found = std::move(found)] { owner->deliver(lookup, found); },
-                    Qt::QueuedConnection);
-        }
+    try {
+        std::thread([lookup, name = host.toStdString(), port] {
+            Addresses found = lookUpAddresses(name, port);
+            {
+                const std::lock_guard lock(lookup->mutex);
+                if (HostLookup* owner = lookup->owner)
+                    QMetaObject::invokeMethod(
+                        owner, [owner, lookup, found = std::move(found)] { owner->deliver(lookup, found); },
+                        Qt::QueuedConnection);
+            }
+            --threads;
+        }).detach();
+    } catch (const std::system_error& error) {
+        // No thread to be had: the name is not found this time, and the
+        // answer still comes through the event loop, as always.
         --threads;
-    }).detach();
+        Addresses none{{}, QString::fromLocal8Bit(error.what())};
+        QMetaObject::invokeMethod(
+            this, [this, lookup, none] { deliver(lookup, none); }, Qt::QueuedConnection);
+    }
 }
 
 void HostLookup::cancel()
