@@ -7,7 +7,6 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace vexmoor::chat {
 
@@ -72,24 +71,25 @@ bool ListeningSocket::listen(const QString& address, quint16 port)
 
 bool ListeningSocket::bindAndListen(const Endpoint& where, bool dualStack)
 {
-    fd_ = ::socket(where.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd_ < 0)
+    listener_ = link::Socket(::socket(where.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listener_.valid())
         return fail("socket");
+    const int fd = listener_.fd();
     const int yes = 1, no = 0;
     // A port left in TIME_WAIT by the previous run is taken again at once.
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (where.family() == AF_INET6)
-        ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, dualStack ? &no : &yes, sizeof no);
-    if (::bind(fd_, where.get(), where.size) != 0)
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, dualStack ? &no : &yes, sizeof no);
+    if (::bind(fd, where.get(), where.size) != 0)
         return fail("bind");
-    if (::listen(fd_, kBacklog) != 0)
+    if (::listen(fd, kBacklog) != 0)
         return fail("listen");
     sockaddr_storage bound{};
     socklen_t boundSize = sizeof bound;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &boundSize);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundSize);
     port_ = ntohs(bound.ss_family == AF_INET ? reinterpret_cast<const sockaddr_in&>(bound).sin_port
                                              : reinterpret_cast<const sockaddr_in6&>(bound).sin6_port);
-    notifier_.setSocket(fd_);
+    notifier_.setSocket(fd);
     notifier_.setEnabled(true);
     return true;
 }
@@ -99,18 +99,16 @@ void ListeningSocket::close()
     backOff_.stop();
     notifier_.setEnabled(false);
     notifier_.setSocket(-1);
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    listener_.close();
     port_ = 0;
 }
 
 void ListeningSocket::acceptPending()
 {
-    while (fd_ >= 0) {
+    while (listener_.valid()) {
         Endpoint peer;
         peer.size = sizeof peer.address;
-        const int client = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer.address), &peer.size,
+        const int client = ::accept4(listener_.fd(), reinterpret_cast<sockaddr*>(&peer.address), &peer.size,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED)

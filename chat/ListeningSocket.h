@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "chat/Endpoint.h"
+#include "link/Socket.h"
 
 namespace vexmoor::chat {
 
@@ -27,7 +28,7 @@ public:
     // why.
     bool listen(const QString& address, quint16 port);
     void close();
-    bool isListening() const { return fd_ >= 0; }
+    bool isListening() const { return listener_.valid(); }
     quint16 serverPort() const { return port_; }
     QString errorString() const { return error_; }
 
@@ -40,7 +41,7 @@ private:
     bool fail(const char* step);
     bool bindAndListen(const Endpoint& where, bool dualStack);
 
-    int fd_ = -1;
+    link::Socket listener_;
     quint16 port_ = 0;
     QString error_;
     QSocketNotifier notifier_{QSocketNotifier::Read};
