@@ -219,9 +219,9 @@ int main()
     std::mt19937 random(12345);
 
     Copy host(0, hostFile);
-    host.link.FileListenItemClick();
+    host.link.listen();
     Copy joiner(host.link.listenPort(), hostFile);
-    joiner.link.SpeedButton2Click();
+    joiner.link.connectToPartner();
     // The host sends nothing before its connect effects have run.
     while (!host.window.connected) {
         host.ui.runAll();

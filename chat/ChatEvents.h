@@ -16,7 +16,7 @@ public:
     // The status panel; `address` follows ConnectedTo.
     virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
     virtual void showError(const QString& text) = 0;  // an error box; never waits for the user
-    virtual void chatLogChanged() = 0;                 // the log (Memo2) has new content
+    virtual void chatLogChanged() = 0;                 // the log has new content
 };
 
 }  // namespace vexmoor::chat

@@ -15,7 +15,7 @@ QString findChatProgram(const QString& program)
     return QStandardPaths::findExecutable(program);
 }
 
-bool OpenChatten1Click(const QString& program)
+bool launchChatProgram(const QString& program)
 {
     const QString path = findChatProgram(program);
     return !path.isEmpty() && QProcess::startDetached(path, {});

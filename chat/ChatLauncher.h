@@ -13,6 +13,6 @@ QString findChatProgram(const QString& program = QString::fromLatin1(kChatProgra
 // Starts the separate chat program detached, with no arguments. A missing
 // program is not the user's problem to hear about: nothing is said, and
 // false tells the caller to offer its own chat instead.
-bool OpenChatten1Click(const QString& program = QString::fromLatin1(kChatProgram));
+bool launchChatProgram(const QString& program = QString::fromLatin1(kChatProgram));
 
 }  // namespace vexmoor::chat

@@ -65,16 +65,16 @@ void ServerSocket::take(StreamSocket* client)
     // between two reads is joined again.
     auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
     connect(client, &StreamSocket::received, this,
-            [this, decoder](const QByteArray& bytes) { ServerSocketClientRead(bytes, *decoder); });
+            [this, decoder](const QByteArray& bytes) { readFromClient(bytes, *decoder); });
     connect(client, &StreamSocket::peerClosed, this,
-            [this, client] { ServerSocketClientDisconnect(*client); });
+            [this, client] { clientLeft(*client); });
     connect(client, &StreamSocket::errorOccurred, this,
             [this, client](SocketError error) { onClientError(*client, error); });
-    ServerSocketClientConnect(*client);
-    ServerSocketAccept(*client);
+    clientConnected(*client);
+    clientAccepted(*client);
 }
 
-void ServerSocket::ServerSocketClientConnect(StreamSocket&)
+void ServerSocket::clientConnected(StreamSocket&)
 {
     if (clearsLogOnConnect_) {
         log_.clear();
@@ -83,14 +83,14 @@ void ServerSocket::ServerSocketClientConnect(StreamSocket&)
     feedback_.playLinkSound(game::LinkSound::Connect);
 }
 
-void ServerSocket::ServerSocketAccept(StreamSocket& client)
+void ServerSocket::clientAccepted(StreamSocket& client)
 {
     events_.setStatus(game::Status::ConnectedTo, dottedAddress(client.peer()).toStdString());
 }
 
 // `bytes` are all that the client had sent when it was read, up to the
 // socket's bound per read.
-void ServerSocket::ServerSocketClientRead(const QByteArray& bytes, QStringDecoder& decoder)
+void ServerSocket::readFromClient(const QByteArray& bytes, QStringDecoder& decoder)
 {
     const QString text = decoder.decode(bytes);
     // Nothing, or only the start of a character: the rest comes with the
@@ -103,7 +103,7 @@ void ServerSocket::ServerSocketClientRead(const QByteArray& bytes, QStringDecode
     feedback_.flashWindow();
 }
 
-void ServerSocket::ServerSocketClientDisconnect(StreamSocket& client)
+void ServerSocket::clientLeft(StreamSocket& client)
 {
     forget(client);
     events_.setStatus(game::Status::Listening);

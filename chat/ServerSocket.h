@@ -44,10 +44,10 @@ public:
     quint16 serverPort() const;  // the bound port while active, else 0
 
 private:
-    void ServerSocketClientConnect(StreamSocket& client);
-    void ServerSocketAccept(StreamSocket& client);
-    void ServerSocketClientRead(const QByteArray& bytes, QStringDecoder& decoder);
-    void ServerSocketClientDisconnect(StreamSocket& client);
+    void clientConnected(StreamSocket& client);
+    void clientAccepted(StreamSocket& client);
+    void readFromClient(const QByteArray& bytes, QStringDecoder& decoder);
+    void clientLeft(StreamSocket& client);
 
     void take(StreamSocket* client);
     void onClientError(StreamSocket& client, SocketError error);

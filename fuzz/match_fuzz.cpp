@@ -80,18 +80,18 @@ void deliverOne(Side& from, Side& to)
         return;
     const std::string text = from.outgoing.front();
     from.outgoing.pop_front();
-    to.match.ClientSocket1Read(text);
+    to.match.applyPartnerLine(text);
 }
 
 void step(Side& me, Side& partner, std::uint8_t op, Script& script)
 {
     MatchController& m = me.match;
     switch (op % 16) {
-    case 9: m.X1Click(); break;
-    case 10: m.O1Click(); break;
+    case 9: m.chooseX(); break;
+    case 10: m.chooseO(); break;
     case 11:  // the menu item is greyed out unless enabled
         if (m.state().newGameEnabled)
-            m.Clear1Click();
+            m.startNewGame();
         break;
     case 12: deliverOne(partner, me); break;
     case 13:
@@ -107,11 +107,11 @@ void step(Side& me, Side& partner, std::uint8_t op, Script& script)
         }
         break;
     }
-    case 15: m.ClientSocket1Read(script.text()); break;  // any line at all
+    case 15: m.applyPartnerLine(script.text()); break;  // any line at all
     default: {  // 0..8: a click on an enabled cell; a taken one gets none
         const CellIndex n = 1 + op % 16;
         if (m.board().enabled(n))
-            m.EditClick(n);
+            m.playOwnMove(n);
     }
     }
 }

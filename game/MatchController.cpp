@@ -19,48 +19,48 @@ std::string MatchController::partnerMark() const
 
 void MatchController::resetFlags()
 {
-    state_.FWaiting = false;
-    state_.FLocalWon = false;
-    state_.FRemoteWon = false;
-    state_.GameOver = false;
+    state_.waitingForPartner = false;
+    state_.localWon = false;
+    state_.partnerWon = false;
+    state_.gameOver = false;
 }
 
-void MatchController::EditClick(CellIndex n)
+void MatchController::playOwnMove(CellIndex n)
 {
-    if (state_.FWaiting || state_.GameOver)
+    if (state_.waitingForPartner || state_.gameOver)
         return;
     board_.place(n, localMark());
-    Zend(std::to_string(n));
-    // After Zend on purpose: the player waits even when this move ended the
-    // game and swapped his symbol.
-    state_.FWaiting = true;
+    sendMessage(std::to_string(n));
+    // After sending on purpose: the player waits even when this move ended
+    // the game and swapped his symbol.
+    state_.waitingForPartner = true;
 }
 
-void MatchController::X1Click()
+void MatchController::chooseX()
 {
     state_.symbol = Symbol::X;
-    state_.FWaiting = false;
+    state_.waitingForPartner = false;
 }
 
-void MatchController::O1Click()
+void MatchController::chooseO()
 {
     state_.symbol = Symbol::O;
-    state_.FWaiting = true;
+    state_.waitingForPartner = true;
 }
 
 void MatchController::swapSymbol()
 {
     if (state_.symbol == Symbol::X)
-        O1Click();
+        chooseO();
     else
-        X1Click();
+        chooseX();
 }
 
-void MatchController::Zend(const std::string& ch)
+void MatchController::sendMessage(const std::string& message)
 {
-    if (ch != "C")
-        Compare();
-    outbox_.post(ch);
+    if (message != "C")
+        judgeOwnMove();
+    outbox_.post(message);
 }
 
 bool MatchController::draw()
@@ -70,17 +70,17 @@ bool MatchController::draw()
     return full;
 }
 
-void MatchController::Compare()
+void MatchController::judgeOwnMove()
 {
-    evaluate(CellColour::Green, state_.FLocalWon, state_.won, ResultSound::GameWon, true);
+    evaluate(CellColour::Green, state_.localWon, state_.won, ResultSound::GameWon, true);
 }
 
-void MatchController::Compare2()
+void MatchController::judgePartnerMove()
 {
-    evaluate(CellColour::Red, state_.FRemoteWon, state_.lost, ResultSound::BeepLst, false);
+    evaluate(CellColour::Red, state_.partnerWon, state_.lost, ResultSound::BeepLst, false);
 }
 
-// The two evaluations take the same steps in the same order; they differ in
+// The two judgements take the same steps in the same order; they differ in
 // the colour of a line, the flag and counter it raises, its sound, and
 // whether it lets this side start the next game.
 void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
@@ -89,13 +89,13 @@ void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
     lineFound = board_.scanLines(colour);
     if (lineFound || draw()) {
         swapSymbol();
-        state_.GameOver = true;
+        state_.gameOver = true;
     }
     if (lineFound) {
         ++counter;
         feedback_.playResultSound(sound);
     }
-    if (draw() && !state_.FRemoteWon && !state_.FLocalWon) {
+    if (draw() && !state_.partnerWon && !state_.localWon) {
         ++state_.drawn;
         feedback_.playResultSound(ResultSound::BeepDrw);
     }
@@ -103,27 +103,27 @@ void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
         state_.newGameEnabled = newGameAfterLine;
 }
 
-void MatchController::Clear1Click()
+void MatchController::startNewGame()
 {
-    state_.GameOver = false;
+    state_.gameOver = false;
     const bool full = draw();
     board_.reset();
-    state_.FWaiting = state_.symbol == Symbol::O;
-    if ((state_.FLocalWon || full) && !state_.FRemoteWon)
-        Zend("C");
-    state_.FLocalWon = false;
-    state_.FRemoteWon = false;
+    state_.waitingForPartner = state_.symbol == Symbol::O;
+    if ((state_.localWon || full) && !state_.partnerWon)
+        sendMessage("C");
+    state_.localWon = false;
+    state_.partnerWon = false;
 }
 
-void MatchController::ClientSocket1Read(const std::string& text)
+void MatchController::applyPartnerLine(const std::string& text)
 {
     if (text.empty())
         return;
     const char first = text.front();
     if (first == 'C') {
-        state_.FLocalWon = false;
+        state_.localWon = false;
         state_.newGameEnabled = true;
-        Clear1Click();
+        startNewGame();
         return;
     }
     if (first < '1' || first > '9')
@@ -138,8 +138,8 @@ void MatchController::ClientSocket1Read(const std::string& text)
     board_.place(n, partnerMark());
     feedback_.playLinkSound(LinkSound::Message);
     feedback_.flashWindow();
-    state_.FWaiting = false;
-    Compare2();
+    state_.waitingForPartner = false;
+    judgePartnerMove();
 }
 
 }  // namespace vexmoor::game

@@ -9,22 +9,28 @@
 
 namespace vexmoor::game {
 
-// Turns local clicks and partner lines into moves, evaluates the board,
-// keeps the counters and swaps symbols. Runs on the UI thread only; the
-// handler names are those of the window that calls them.
+// Turns local clicks and partner lines into moves, judges the board,
+// keeps the counters and swaps symbols. Runs on the UI thread only.
 class MatchController {
 public:
     MatchController(MessagePoster& outbox, Feedback& feedback);
 
-    void EditClick(CellIndex n);             // Edit1Click .. Edit9Click
-    void X1Click();
-    void O1Click();
-    void Clear1Click();                       // "Nieuw Spel"
-    void ClientSocket1Read(const std::string& text);
+    // The player places his mark on cell n (when it is his turn).
+    void playOwnMove(CellIndex n);
+    // The "X" and "O" menu items: the holder of X moves first.
+    void chooseX();
+    void chooseO();
+    void startNewGame();                       // "Nieuw Spel"
+    // A line the partner sent: a move "1".."9" or "C" for a new game.
+    void applyPartnerLine(const std::string& text);
 
-    void Zend(const std::string& ch);
-    void Compare();
-    void Compare2();
+    // Sends a message for the partner; a move is judged on this side first.
+    void sendMessage(const std::string& message);
+    // After the player's move: his line turns green and counts as won.
+    void judgeOwnMove();
+    // After the partner's move: the partner's line turns red and counts as lost.
+    void judgePartnerMove();
+    // Whether the board is full; "Nieuw Spel" is enabled exactly then.
     bool draw();
 
     const MatchState& state() const { return state_; }

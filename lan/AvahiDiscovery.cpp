@@ -1,6 +1,6 @@
 #include "lan/AvahiDiscovery.h"
 #include "lan/ServiceName.h"
-#include "lan/TestTrace.h"
+#include "testhooks/TestTrace.h"
 
 #include <QTimer>
 
@@ -35,7 +35,7 @@ void reportOnce(const std::string& why)
 
 }  // namespace
 
-AvahiDiscovery::AvahiDiscovery()
+AvahiDiscovery::AvahiDiscovery(InstanceNaming naming) : naming_(std::move(naming))
 {
     std::string why;
     lib_ = AvahiLibrary::get(why);
@@ -189,7 +189,7 @@ void AvahiDiscovery::publishNow(AvahiClient* client)
     added_ = false;
     if (name_.empty()) {
         const char* host = lib_->avahi_client_get_host_name(client);
-        name_ = instanceName(owner_, host ? host : "");
+        name_ = naming_(owner_, host ? host : "");
     }
     for (int tries = 0; tries < kMaxAlternatives; ++tries) {
         const int result = lib_->avahi_entry_group_add_service_strlst(
@@ -198,7 +198,7 @@ void AvahiDiscovery::publishNow(AvahiClient* client)
         if (result != AVAHI_ERR_COLLISION) {
             added_ = result == 0 && lib_->avahi_entry_group_commit(group_) == 0;
             if (added_)
-                testTrace("announcing", name_);
+                testhooks::testTrace("announcing", name_);
             break;
         }
         // Another service of this host holds the name already.
@@ -213,7 +213,7 @@ void AvahiDiscovery::onGroup(AvahiEntryGroup* group, AvahiEntryGroupState state,
 {
     auto* self = static_cast<AvahiDiscovery*>(data);
     if (state == AVAHI_ENTRY_GROUP_ESTABLISHED)
-        testTrace("announced", self->name_);
+        testhooks::testTrace("announced", self->name_);
     if (state != AVAHI_ENTRY_GROUP_COLLISION || group != self->group_)
         return;
     // A host on the network has our name: take the daemon's alternative.
@@ -313,6 +313,9 @@ void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, Ava
     self->listener_->gone(key);
 }
 
-std::unique_ptr<Discovery> makeDiscovery() { return std::make_unique<AvahiDiscovery>(); }
+std::unique_ptr<Discovery> makeDiscovery(InstanceNaming naming)
+{
+    return std::make_unique<AvahiDiscovery>(std::move(naming));
+}
 
 }  // namespace vexmoor::lan

@@ -19,7 +19,7 @@ namespace vexmoor::lan {
 // themselves.
 class AvahiDiscovery final : public Discovery {
 public:
-    AvahiDiscovery();
+    explicit AvahiDiscovery(InstanceNaming naming);
     ~AvahiDiscovery() override;
 
     bool available() const override { return running_; }
@@ -63,6 +63,7 @@ private:
 
     // The announcement.
     bool wanted_ = false;
+    const InstanceNaming naming_;
     std::string owner_;
     std::uint16_t port_ = 0;
     bool playing_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,9 +58,13 @@ public:
     virtual void browse(BrowseListener* listener) = 0;
 };
 
+// How a copy's instance name is worded from its owner and its host
+// ("anna op keuken-pc"); the window's table of words knows.
+using InstanceNaming = std::function<std::string(const std::string& owner, const std::string& host)>;
+
 // The back end of this system; never null (an inert one when there is no
 // back end to be had).
-std::unique_ptr<Discovery> makeDiscovery();
+std::unique_ptr<Discovery> makeDiscovery(InstanceNaming naming);
 // One that publishes nothing and finds nothing, as without a daemon.
 std::unique_ptr<Discovery> makeNoDiscovery();
 

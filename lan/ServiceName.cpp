@@ -7,12 +7,7 @@
 
 namespace vexmoor::lan {
 
-std::string instanceName(const std::string& owner, const std::string& host)
-{
-    return owner + " op " + host;
-}
-
-std::string ownerName()
+std::string ownerName(const std::string& unnamed)
 {
     if (const passwd* entry = getpwuid(getuid())) {
         const std::string gecos = entry->pw_gecos ? entry->pw_gecos : "";
@@ -24,7 +19,7 @@ std::string ownerName()
     }
     if (const char* login = std::getenv("USER"); login && *login)
         return login;
-    return "speler";
+    return unnamed;
 }
 
 std::vector<std::string> txtRecords(bool playing)

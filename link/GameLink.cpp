@@ -17,18 +17,18 @@ GameLink::~GameLink()
     close();
 }
 
-void GameLink::FileListenItemClick()
+void GameLink::listen()
 {
-    host_->FileListenItemClick();
+    host_->listen();
 }
 
-void GameLink::SpeedButton2Click()
+void GameLink::connectToPartner()
 {
     host_->yieldToJoining();
     join_->join();
 }
 
-void GameLink::Disconnect1Click()
+void GameLink::breakLink()
 {
     window_.setSideChatActive(true);
     window_.setStatus(game::Status::Listening);
@@ -38,7 +38,7 @@ void GameLink::Disconnect1Click()
     outbox_.discard();
 }
 
-void GameLink::Exit1Click()
+void GameLink::endForExit()
 {
     window_.setSideChatActive(false);
     if (!host_->hosting())
@@ -49,7 +49,7 @@ void GameLink::Exit1Click()
     join_->close();
 }
 
-void GameLink::FormDeactivate()
+void GameLink::endForDialog()
 {
     if (!host_->active())
         join_->disconnect();

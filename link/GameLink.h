@@ -32,18 +32,22 @@ public:
     GameLink(const GameLink&) = delete;
     GameLink& operator=(const GameLink&) = delete;
 
-    void FileListenItemClick();
-    void SpeedButton2Click();
-    void FileConnectItemClick() { SpeedButton2Click(); }
-    void Disconnect1Click();
-    void Exit1Click();  // everything but closing the window
-    void FormDeactivate();
+    // "&Luisteren": the game server listens for a partner.
+    void listen();
+    // "&Verbinden...": stop listening, ask for the address and connect.
+    void connectToPartner();
+    // "Verbinding ver&breken": end the link and open the side-chat listener.
+    void breakLink();
+    // "&Afsluiten": everything but closing the window.
+    void endForExit();
+    // A dialog of the window took the focus from it: the link ends.
+    void endForDialog();
     // What the destructor does, for an owner that must be rid of the link
     // before it goes itself: a closed window lives on until the program
     // ends, and nothing of the link may outlive the closing.
     void close();
 
-    bool hosting() const;  // FHosting
+    bool hosting() const;  // a partner has connected since the player last joined
     bool serverActive() const;
     bool clientConnected() const;
     bool receiveThreadRunning() const;

@@ -1,5 +1,4 @@
 #include "link/HandOff.h"
-#include "link/OntvangUnit.h"
 #include "link/Wakeup.h"
 
 namespace vexmoor::link {
@@ -14,8 +13,12 @@ void HandOff::queue(std::string line)
     const int now = ++waiting_;
     if (now > mostEver_)
         mostEver_ = now;  // only this thread raises it
-    auto notify = std::make_shared<TTCPMemoAddNotify>(window_, std::move(line), shared_from_this());
-    ui_.post([notify] { notify->Notify(); });
+    // The line holds its hand-off: queued lines can outlive the pump, and
+    // the count must still come down when they are applied.
+    ui_.post([&window = window_, self = shared_from_this(), line = std::move(line)] {
+        window.applyLine(line);
+        self->applied();
+    });
 }
 
 void HandOff::applied()

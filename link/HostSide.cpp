@@ -25,14 +25,14 @@ std::string hostingErrorMessage(const std::string& error)
 HostSide::HostSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
                    std::uint16_t port)
     : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), listenPort_(port),
-      IdTCPServer1(port, [this](Connection& connection) { serve(connection); })
+      server_(port, [this](Connection& connection) { serve(connection); })
 {
 }
 
-void HostSide::FileListenItemClick()
+void HostSide::listen()
 {
     window_.setStatus(game::Status::Listening);
-    if (auto error = IdTCPServer1.activate()) {
+    if (auto error = server_.activate()) {
         window_.setStatus(game::Status::ListenFailed);
         window_.setListenChecked(false);
         window_.showMessage("Kan niet luisteren op poort " + std::to_string(listenPort_) + ": " + *error);
@@ -43,8 +43,8 @@ void HostSide::FileListenItemClick()
 
 void HostSide::yieldToJoining()
 {
-    FHosting = false;
-    IdTCPServer1.deactivate();
+    hosting_ = false;
+    server_.deactivate();
     window_.setListenChecked(false);
 }
 
@@ -62,17 +62,17 @@ void HostSide::serve(Connection& connection)
         std::lock_guard lock(handOffMutex_);
         partnerHandOff_ = handOff;
     }
-    IdTCPServer1Connect(connection, applied, pump.doorbell());
+    partnerArrived(connection, applied, pump.doorbell());
     try {
         while (connection.moreToPump())
-            IdTCPServer1Execute(connection, pump, *applied);
+            pumpPartner(connection, pump, *applied);
     } catch (const std::exception&) {
         connection.interrupt();
     }
-    IdTCPServer1Disconnect();
+    partnerLeft();
 }
 
-void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
+void HostSide::partnerArrived(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
                                    const std::shared_ptr<Wakeup>& doorbell)
 {
     // Until the UI thread has run these effects (and with them the new
@@ -80,7 +80,7 @@ void HostSide::IdTCPServer1Connect(Connection& connection, const std::shared_ptr
     // for a message pending from before may be waiting without a post.
     ui_.post([this, applied, doorbell, address = connection.peerAddress()] {
         window_.setListenChecked(false);
-        FHosting = true;
+        hosting_ = true;
         partner_ = address;
         window_.setStatus(game::Status::ConnectedTo, address);
         feedback_.playLinkSound(game::LinkSound::Connect);
@@ -96,7 +96,7 @@ std::shared_ptr<const HandOff> HostSide::partnerHandOff() const
     return partnerHandOff_;
 }
 
-void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool applied)
+void HostSide::pumpPartner(Connection& connection, Pump& pump, bool applied)
 {
     try {
         if (applied)
@@ -115,7 +115,7 @@ void HostSide::IdTCPServer1Execute(Connection& connection, Pump& pump, bool appl
     }
 }
 
-void HostSide::IdTCPServer1Disconnect()
+void HostSide::partnerLeft()
 {
     ui_.post([this] {
         partner_.clear();

@@ -33,17 +33,17 @@ public:
 
     // Listen for a partner. When the port cannot be bound the window is
     // told why and nothing claims to listen.
-    void FileListenItemClick();
+    void listen();
     // The user starts to join: no longer hosting, not listening, and a
     // partner connected here is dropped.
     void yieldToJoining();
     // Stops listening and drops the partner; the partner's disconnect has
     // run by the time this returns.
-    void deactivate() { IdTCPServer1.deactivate(); }
+    void deactivate() { server_.deactivate(); }
 
-    bool hosting() const { return FHosting; }  // UI thread
-    bool active() const { return IdTCPServer1.active(); }
-    std::uint16_t port() const { return IdTCPServer1.port(); }
+    bool hosting() const { return hosting_; }  // UI thread
+    bool active() const { return server_.active(); }
+    std::uint16_t port() const { return server_.port(); }
     // The connected partner's address; empty while there is none. UI thread.
     const std::string& partner() const { return partner_; }
     // The lines the latest partner's thread has handed to the UI thread;
@@ -53,21 +53,21 @@ public:
 private:
     // One partner's whole stay, on its connection's thread.
     void serve(Connection& connection);
-    void IdTCPServer1Connect(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
+    void partnerArrived(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
                              const std::shared_ptr<Wakeup>& doorbell);
-    void IdTCPServer1Execute(Connection& connection, Pump& pump, bool applied);
-    void IdTCPServer1Disconnect();
+    void pumpPartner(Connection& connection, Pump& pump, bool applied);
+    void partnerLeft();
 
     LinkWindow& window_;
     game::Feedback& feedback_;
     UiQueue& ui_;
     Outbox& outbox_;
     const std::uint16_t listenPort_;
-    bool FHosting = false;  // UI thread only
+    bool hosting_ = false;  // a partner has connected since the player last joined; UI thread only
     std::string partner_;   // UI thread only
     mutable std::mutex handOffMutex_;
     std::shared_ptr<HandOff> partnerHandOff_;
-    TcpServer IdTCPServer1;  // last: stopped before the members its partner's thread uses
+    TcpServer server_;  // last: stopped before the members its partner's thread uses
 };
 
 }  // namespace vexmoor::link

@@ -48,7 +48,7 @@ void JoinSide::ClientConnected()
     feedback_.playLinkSound(game::LinkSound::Connect);
     window_.setListenChecked(false);
     outbox_.discard();
-    receiveThread = std::make_unique<TOntvangThread>(Client, outbox_, ui_, window_);
+    receiveThread = std::make_unique<ReceiveThread>(Client, outbox_, ui_, window_);
 }
 
 void JoinSide::ClientDisconnected()
@@ -69,7 +69,7 @@ void JoinSide::close()
 {
     Client.disconnect();
     if (receiveThread) {
-        receiveThread->WaitFor();
+        receiveThread->join();
         receiveThread.reset();
     }
     Client.release();

@@ -2,7 +2,7 @@
 
 #include "game/Feedback.h"
 #include "link/LinkWindow.h"
-#include "link/OntvangUnit.h"
+#include "link/ReceiveThread.h"
 #include "link/Outbox.h"
 #include "link/TcpClient.h"
 #include "link/UiQueue.h"
@@ -54,7 +54,7 @@ private:
     std::uint16_t clientPort;
 
     TcpClient Client;
-    std::unique_ptr<TOntvangThread> receiveThread;
+    std::unique_ptr<ReceiveThread> receiveThread;
 };
 
 }  // namespace vexmoor::link

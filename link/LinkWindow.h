@@ -19,8 +19,8 @@ public:
     virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
     virtual void systemBeep() = 0;
     virtual void showMessage(const std::string& text) = 0;     // a message box; never waits for the user
-    virtual void newGame() = 0;                                // Clear1Click
-    virtual void applyLine(const std::string& text) = 0;       // ClientSocket1Read
+    virtual void newGame() = 0;                                // a partner arrived: the board is cleared
+    virtual void applyLine(const std::string& text) = 0;       // a line the partner sent
     // The address dialog, offering `last` fully selected. nullopt on Cancel.
     virtual std::optional<std::string> askAddress(const std::string& last) = 0;
     virtual void setSideChatActive(bool active) = 0;           // the listener on port 1024

@@ -9,14 +9,14 @@ class QPushButton;
 namespace vexmoor::ui {
 
 // The About box: the program's icon, name and version.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
     static constexpr auto IconResource = ":/icons/vexmoor.png";
 
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
-    QFrame* Panel1;
+    QFrame* frame;
     QLabel* ProgramIcon;
     QLabel* ProductName;
     QLabel* Version;

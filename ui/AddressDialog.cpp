@@ -1,6 +1,7 @@
 #include "AddressDialog.h"
+#include "Texts.h"
 
-#include "lan/TestTrace.h"
+#include "testhooks/TestTrace.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,8 +17,6 @@ namespace vexmoor::ui {
 namespace {
 
 constexpr int kMaxAddressLength = 255;
-const QString kPlaying = QStringLiteral("speelt");
-const QString kNoSearch = QStringLiteral("Automatisch zoeken niet beschikbaar");
 
 enum Column { Name, Address, State };
 
@@ -27,9 +26,9 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     : QDialog(parent), discovery_(discovery)
 {
     setObjectName(QStringLiteral("AddressDialog"));
-    setWindowTitle(QStringLiteral("IP-adres"));
+    setWindowTitle(caption(Caption::AddressTitle));
 
-    prompt_ = new QLabel(QStringLiteral("Server om naar te verbinden: "), this);
+    prompt_ = new QLabel(caption(Caption::AddressPrompt), this);
     edit_ = new QLineEdit(last, this);
     edit_->setMaxLength(kMaxAddressLength);
     prompt_->setBuddy(edit_);
@@ -42,15 +41,15 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     list_->setAllColumnsShowFocus(true);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->setMinimumSize(280, 110);
-    note_ = new QLabel(kNoSearch, this);
+    note_ = new QLabel(caption(Caption::NoPartnerSearch), this);
     note_->setObjectName(QStringLiteral("PartnerNote"));
     note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note_->setEnabled(false);  // a quiet line, not a warning
     note_->setMinimumWidth(280);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* ok = buttons->addButton(caption(Caption::Ok), QDialogButtonBox::AcceptRole);
+    buttons->addButton(caption(Caption::Cancel), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -127,14 +126,14 @@ void AddressDialog::showPartners()
 
     QStringList rows;
     if (!available_) {
-        rows << kNoSearch;
+        rows << caption(Caption::NoPartnerSearch);
     } else {
         const QString current = list_->currentItem() ? list_->currentItem()->text(Name) : QString();
         const QSignalBlocker quiet(list_);  // an update chooses nothing
         list_->clear();
         for (const lan::Partner& p : partners_.partners()) {
             auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(p.name), QString::fromStdString(p.address),
-                                                     p.playing ? kPlaying : QString()});
+                                                     p.playing ? caption(Caption::PartnerPlaying) : QString()});
             if (item->text(Name) == current)
                 list_->setCurrentItem(item);
             rows << item->text(Name) + u'\t' + item->text(Address) + u'\t' + item->text(State);
@@ -143,7 +142,7 @@ void AddressDialog::showPartners()
     if (rows != shown_ || !traced_) {
         shown_ = rows;
         traced_ = true;
-        lan::testTrace("partners", shown_.join(QStringLiteral(" | ")).toStdString());
+        testhooks::testTrace("partners", shown_.join(QStringLiteral(" | ")).toStdString());
     }
 }
 

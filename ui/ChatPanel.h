@@ -18,7 +18,7 @@ class ChatLog;
 namespace vexmoor::ui {
 
 // The chat beside the board: the partner's address and what the connection
-// is doing above the side-chat log (Memo2), the line to type below it.
+// is doing above the side-chat log, the line to type below it.
 // Enter sends the line to the partner's side-chat listener. A plain child
 // of the main window, so using it never takes the focus from that window.
 class ChatPanel : public QWidget {
@@ -38,7 +38,7 @@ public:
     // partner cannot arrive, if they cannot.
     void open(const QString& partner, const QString& listenProblem = {});
 
-    // The log has new text: Memo2 shows it soon, once per burst.
+    // The log has new text: the log view shows it soon, once per burst.
     void logChanged();
 
     QLineEdit* addressField() const { return address_; }

@@ -33,6 +33,51 @@ QString chatText(ChatText text)
     return {};
 }
 
+QString caption(Caption caption)
+{
+    switch (caption) {
+    case Caption::ProductName: return QStringLiteral("Vexmoor");
+    case Caption::ApplicationName: return QStringLiteral("Quillon");
+    case Caption::WonLabel: return QStringLiteral("Gewonnen:");
+    case Caption::LostLabel: return QStringLiteral("Verloren:");
+    case Caption::DrawnLabel: return QStringLiteral("Gelijk:");
+    case Caption::ConnectButtonTip: return QStringLiteral("Verbinden...");
+    case Caption::FileMenu: return QStringLiteral("&Bestand");
+    case Caption::OpenChat: return QStringLiteral("&Open Chatten");
+    case Caption::Listen: return QStringLiteral("&Luisteren");
+    case Caption::Connect: return QStringLiteral("&Verbinden...");
+    case Caption::BreakLink: return QStringLiteral("Verbinding ver&breken");
+    case Caption::Exit: return QStringLiteral("&Afsluiten");
+    case Caption::GameMenu: return QStringLiteral("&Spel");
+    case Caption::ChooseX: return QStringLiteral("X");
+    case Caption::ChooseO: return QStringLiteral("O");
+    case Caption::NewGame: return QStringLiteral("Nieuw Spel");
+    case Caption::SoundMenu: return QStringLiteral("&Geluid");
+    case Caption::Mute: return QStringLiteral("&Dempen");
+    case Caption::HelpMenu: return QStringLiteral("&Help");
+    case Caption::About: return QStringLiteral("&Over quillon");
+    case Caption::AddressTitle: return QStringLiteral("IP-adres");
+    case Caption::AddressPrompt: return QStringLiteral("Server om naar te verbinden: ");
+    case Caption::Ok: return QStringLiteral("OK");
+    case Caption::Cancel: return QStringLiteral("Cancel");
+    case Caption::PartnerPlaying: return QStringLiteral("speelt");
+    case Caption::NoPartnerSearch: return QStringLiteral("Automatisch zoeken niet beschikbaar");
+    case Caption::AboutTitle: return QStringLiteral("Over dit spel");
+    case Caption::VersionPrefix: return QStringLiteral("Versie ");
+    case Caption::FreeSoftware: return QStringLiteral("Vrije software voor twee spelers.");
+    case Caption::Thanks:
+        return QStringLiteral("Boter, kaas en eieren over het netwerk. Met dank aan "
+                              "iedereen die meespeelde en meetestte.");
+    case Caption::UnnamedPlayer: return QStringLiteral("speler");
+    }
+    return {};
+}
+
+std::string serviceName(const std::string& owner, const std::string& host)
+{
+    return owner + " op " + host;
+}
+
 QString soundName(game::LinkSound sound)
 {
     switch (sound) {

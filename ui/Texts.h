@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 // The words the user reads and the sounds he hears, for what the layers
 // below the window name. The one place to change a wording.
@@ -33,6 +34,50 @@ enum class ChatText {
     NotListening,   // %1 is why the listener could not start
 };
 QString chatText(ChatText text);
+
+// The window's own words: its titles, menus, labels and dialogs. A "&"
+// marks the letter that Alt reaches the item by.
+enum class Caption {
+    ProductName,       // the window's title and the About box's heading
+    ApplicationName,   // the taskbar entry and the caption of every message box
+    // The counters at the top of the window.
+    WonLabel,
+    LostLabel,
+    DrawnLabel,
+    ConnectButtonTip,
+    // The menus and their items, in their order.
+    FileMenu,
+    OpenChat,
+    Listen,
+    Connect,
+    BreakLink,
+    Exit,
+    GameMenu,
+    ChooseX,
+    ChooseO,
+    NewGame,
+    SoundMenu,
+    Mute,
+    HelpMenu,
+    About,
+    // The address dialog.
+    AddressTitle,
+    AddressPrompt,
+    Ok,
+    Cancel,
+    PartnerPlaying,    // beside a partner that is in a game
+    NoPartnerSearch,   // where partners cannot be looked for
+    // The About box.
+    AboutTitle,
+    VersionPrefix,
+    FreeSoftware,
+    Thanks,
+    UnnamedPlayer,     // the player's name on the network when the system knows none
+};
+
+// This copy's name on the local network: who plays, on which host.
+std::string serviceName(const std::string& owner, const std::string& host);
+QString caption(Caption caption);
 
 // The sounds read into memory at start-up, in this order.
 inline constexpr std::array<game::LinkSound, 3> kLinkSounds{

@@ -1,4 +1,5 @@
-#include "ChatForm.h"
+#include "MainWindow.h"
+#include "Texts.h"
 #include "MenuBarStyle.h"
 #include "Pictures.h"
 #include "SoundPlayer.h"
@@ -17,13 +18,13 @@ int main(int argc, char* argv[])
     vexmoor::link::Outbox outbox;
 
     // The title of the taskbar entry and the caption of every message box.
-    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setApplicationName(vexmoor::ui::caption(vexmoor::ui::Caption::ApplicationName));
     QApplication::setWindowIcon(QIcon(vexmoor::ui::picture(QStringLiteral(":/icons/vexmoor.png"))));
 
-    vexmoor::ui::FormConfig config;
-    config.discovery = vexmoor::lan::makeDiscovery;
-    vexmoor::ui::TChatForm ChatForm(outbox, sounds, config);
-    ChatForm.FormCreate();
+    vexmoor::ui::WindowConfig config;
+    config.discovery = [] { return vexmoor::lan::makeDiscovery(vexmoor::ui::serviceName); };
+    vexmoor::ui::MainWindow ChatForm(outbox, sounds, config);
+    ChatForm.start();
     ChatForm.show();
     return app.exec();
 }

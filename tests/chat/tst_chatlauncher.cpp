@@ -8,7 +8,7 @@
 #include "chat/ChatLauncher.h"
 
 using vexmoor::chat::findChatProgram;
-using vexmoor::chat::OpenChatten1Click;
+using vexmoor::chat::launchChatProgram;
 
 namespace {
 
@@ -54,7 +54,7 @@ private slots:
         writeProgram(dir_->filePath("chat.exe"), marker);
         QCOMPARE(findChatProgram(), dir_->filePath("chat.exe"));
 
-        OpenChatten1Click();
+        launchChatProgram();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
         QFile file(marker);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -69,7 +69,7 @@ private slots:
         qputenv("PATH", QFile::encodeName(dir_->filePath("bin")) + ':' + savedPath_);
         QCOMPARE(findChatProgram("vexmoor-test-chat"), program);
 
-        OpenChatten1Click("vexmoor-test-chat");
+        launchChatProgram("vexmoor-test-chat");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_->filePath("started")), 10000);
     }
 
@@ -81,8 +81,8 @@ private slots:
         plain.close();
         QCOMPARE(findChatProgram("vexmoor-test-chat"), QString());
         QCOMPARE(findChatProgram("vexmoor-no-such-chat.exe"), QString());
-        OpenChatten1Click("vexmoor-no-such-chat.exe");
-        OpenChatten1Click("vexmoor-test-chat");
+        launchChatProgram("vexmoor-no-such-chat.exe");
+        launchChatProgram("vexmoor-test-chat");
         QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList{"vexmoor-test-chat"});
     }

@@ -5,7 +5,7 @@ Each copy runs in a network namespace of its own, joined to the other by a
 veth pair, so that each has its own side-chat port 1024 and its own game
 port 1200, as on two machines. No chat.exe is anywhere, so "Open Chatten"
 opens the panel: the host says "hallo", the joiner answers "hoi", each sees
-both lines in its Memo2 (read from the screen's clipboard after select-all
+both lines in its chat log view (read from the screen's clipboard after select-all
 and copy, as a person would copy them), the game link is still up and a
 move still goes through. A third copy with a chat.exe in its working
 directory starts that program and opens no panel.
@@ -97,7 +97,7 @@ class ChatGame(Game):
         self.session.keys(board.wid, "Return")
 
     def memo_text(self, board):
-        """What Memo2 shows, copied to the clipboard as a person would."""
+        """What the chat log view shows, copied to the clipboard as a person would."""
         self.session.click(board.box[0] + MEMO[0] + 60, board.client_top + MEMO[1] + 40)
         self.session.keys(board.wid, "ctrl+a", "ctrl+c")
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env,
@@ -111,7 +111,7 @@ class ChatGame(Game):
             seen.append(self.memo_text(board))
             return seen[-1] == text
         try:
-            wait_for(f"the Memo2 of the {board.label} to show {text!r}", shows, timeout=20,
+            wait_for(f"the chat log view of the {board.label} to show {text!r}", shows, timeout=20,
                      interval=0.5)
         except Failure as failure:
             raise Failure(f"{failure}; it shows {seen[-1] if seen else ''!r}")

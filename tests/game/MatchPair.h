@@ -62,7 +62,7 @@ private:
             return;
         const std::string text = from.io.outgoing.front();
         from.io.outgoing.pop_front();
-        to.match.ClientSocket1Read(text);
+        to.match.applyPartnerLine(text);
     }
 
     void step(std::string token)
@@ -74,10 +74,10 @@ private:
             return;
         MatchController& m = side(token[0]).match;
         switch (const char act = token[1]) {
-        case 'N': m.Clear1Click(); break;
-        case 'X': m.X1Click(); break;
-        case 'O': m.O1Click(); break;
-        default: m.EditClick(act - '0');
+        case 'N': m.startNewGame(); break;
+        case 'X': m.chooseX(); break;
+        case 'O': m.chooseO(); break;
+        default: m.playOwnMove(act - '0');
         }
         if (!hold)
             deliver();

@@ -39,8 +39,8 @@ void check(const char* who, const MatchController& m, const Expect& e)
     EXPECT_EQ(s.drawn, e.drawn);
     EXPECT_EQ(s.symbol, e.symbol);
     EXPECT_EQ(s.newGameEnabled, e.newGame);
-    EXPECT_EQ(s.FWaiting, e.waiting);
-    EXPECT_EQ(s.GameOver, e.gameOver);
+    EXPECT_EQ(s.waitingForPartner, e.waiting);
+    EXPECT_EQ(s.gameOver, e.gameOver);
 }
 
 // Scripts start with "bO" where the two players must hold different
@@ -142,15 +142,15 @@ TEST(Match, RepeatedLineForTakenCellChangesNothing)
         const int flashesBefore = pair.b.feedback.flashes();
 
         for (int i = 0; i < 3; ++i) {
-            loser.ClientSocket1Read("3");
-            loser.ClientSocket1Read("1");
+            loser.applyPartnerLine("3");
+            loser.applyPartnerLine("1");
         }
         const MatchState& after = loser.state();
         EXPECT_EQ(after.lost, before.lost);
         EXPECT_EQ(after.drawn, before.drawn);
         EXPECT_EQ(after.symbol, before.symbol);
         EXPECT_EQ(after.newGameEnabled, before.newGameEnabled);
-        EXPECT_EQ(after.FRemoteWon, before.FRemoteWon);
+        EXPECT_EQ(after.partnerWon, before.partnerWon);
         EXPECT_EQ(colours(loser.board()), colourBefore);
         EXPECT_EQ(pair.b.feedback.sounds().size(), soundsBefore);
         EXPECT_EQ(pair.b.feedback.flashes(), flashesBefore);
@@ -171,7 +171,7 @@ TEST(Match, PartnerLinesAreJudgedByTheirFirstCharacter)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         MatchPair pair;
-        pair.a.match.ClientSocket1Read(row.line);
+        pair.a.match.applyPartnerLine(row.line);
         EXPECT_EQ(marks(pair.a.match.board()), row.marks);
         EXPECT_TRUE(pair.a.io.posted.empty());
     }
@@ -181,16 +181,16 @@ TEST(Match, PartnerMoveLandsAfterGameOverAndWhileWaiting)
 {
     MatchPair pair;
     pair.play("bO a1 b4 a2 b5 a3");  // a won, holds O and waits
-    pair.a.match.ClientSocket1Read("9");
+    pair.a.match.applyPartnerLine("9");
     EXPECT_EQ(marks(pair.a.match.board()), "XXXOO...X");  // the partner now holds X
-    EXPECT_FALSE(pair.a.match.state().FWaiting);
+    EXPECT_FALSE(pair.a.match.state().waitingForPartner);
     EXPECT_EQ(pair.a.match.state().won, 1);
 }
 
 TEST(Match, NewGameOnEmptyBoardOnlyDisablesTheItem)
 {
     MatchPair pair;
-    pair.a.match.Clear1Click();
+    pair.a.match.startNewGame();
     EXPECT_FALSE(pair.a.match.state().newGameEnabled);
     EXPECT_TRUE(pair.a.io.posted.empty());
 }
@@ -198,8 +198,8 @@ TEST(Match, NewGameOnEmptyBoardOnlyDisablesTheItem)
 TEST(Match, LocalClicksAreIgnoredWhileWaitingOrAfterTheGame)
 {
     MatchPair pair;
-    pair.a.match.O1Click();
-    pair.a.match.EditClick(5);
+    pair.a.match.chooseO();
+    pair.a.match.playOwnMove(5);
     EXPECT_EQ(marks(pair.a.match.board()), ".........");
 
     pair.play("aX bO a1 b4 a2 b5 a3 aX a9");  // game over: "X" frees the wait, not the end
@@ -211,7 +211,7 @@ TEST(Match, SymbolChangeMidGameSendsNothing)
     MatchPair pair;
     pair.play("a1 aO aX");
     EXPECT_EQ(pair.a.io.posted, (std::vector<std::string>{"1"}));
-    EXPECT_FALSE(pair.a.match.state().FWaiting);
+    EXPECT_FALSE(pair.a.match.state().waitingForPartner);
 }
 
 }  // namespace

@@ -108,14 +108,13 @@ void PartnerListTest::listing()
 void PartnerListTest::announcementTexts()
 {
     using namespace vexmoor::lan;
-    QCOMPARE(instanceName("anna", "keuken-pc"), std::string("anna op keuken-pc"));
     QCOMPARE(txtRecords(false), (std::vector<std::string>{"v=1", "state=free"}));
     QCOMPARE(txtRecords(true), (std::vector<std::string>{"v=1", "state=playing"}));
     QVERIFY(txtSaysPlaying(txtRecords(true)));
     QVERIFY(!txtSaysPlaying(txtRecords(false)));
     QVERIFY(!txtSaysPlaying({"v=1"}));
     QVERIFY(!txtSaysPlaying({"state=playingx", "state"}));
-    QVERIFY(!ownerName().empty());
+    QVERIFY(!ownerName("").empty());
 }
 
 QTEST_GUILESS_MAIN(PartnerListTest)

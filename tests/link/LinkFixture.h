@@ -43,7 +43,7 @@ struct LinkFixture : ::testing::Test {
     // Joins our plain host and returns its end of the link.
     PeerSocket join()
     {
-        link().SpeedButton2Click();
+        link().connectToPartner();
         auto accepted = host.accept();
         if (!accepted)
             throw std::runtime_error("nobody joined");
@@ -55,9 +55,9 @@ struct LinkFixture : ::testing::Test {
         for (std::size_t i = 0; i + 1 < moves.size(); i += 3) {
             const int cell = moves[i + 1] - '0';
             if (moves[i] == 'E')
-                match.EditClick(cell);
+                match.playOwnMove(cell);
             else
-                match.ClientSocket1Read(std::string(1, moves[i + 1]));
+                match.applyPartnerLine(std::string(1, moves[i + 1]));
         }
     }
 

@@ -76,14 +76,14 @@ void FakeWindow::newGame()
 {
     record("newGame");
     if (match)
-        match->Clear1Click();
+        match->startNewGame();
 }
 
 void FakeWindow::applyLine(const std::string& text)
 {
     record("line:" + text);
     if (match)
-        match->ClientSocket1Read(text);
+        match->applyPartnerLine(text);
 }
 
 std::optional<std::string> FakeWindow::askAddress(const std::string& last)

@@ -16,14 +16,14 @@ using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 
 struct Hosting : LinkFixture {
-    Hosting() { link().FileListenItemClick(); }
+    Hosting() { link().listen(); }
 };
 
 TEST_F(Hosting, ListenTwiceOnlyRewritesStatusAndCheck)
 {
     EXPECT_EQ(window.calls, (Calls{"status:Listening", "listen:1"}));
     const std::uint16_t port = link().listenPort();
-    link().FileListenItemClick();
+    link().listen();
     EXPECT_EQ(window.since(2), (Calls{"status:Listening", "listen:1"}));
     EXPECT_TRUE(link().serverActive());
     EXPECT_EQ(link().listenPort(), port);
@@ -86,7 +86,7 @@ TEST_F(Hosting, LinesFromOneSegmentAreAppliedInOrderOnePerItem)
     EXPECT_EQ(match.board().text(1), " O");
     EXPECT_EQ(match.board().text(5), " O");
 
-    match.EditClick(9);
+    match.playOwnMove(9);
     EXPECT_EQ(p.receive(3), "9\r\n");
 }
 
@@ -149,7 +149,7 @@ TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
     TestQueue otherUi;
     Outbox otherOutbox;
     GameLink other(otherWindow, otherFeedback, otherUi, otherOutbox, LinkConfig{link().listenPort(), 0, hostFile});
-    other.FileListenItemClick();
+    other.listen();
     EXPECT_FALSE(other.serverActive());
     EXPECT_EQ(otherWindow.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
                                         "message:Kan niet luisteren op poort " + std::to_string(link().listenPort())
@@ -190,13 +190,13 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     {
         NoDescriptors full;
         link.emplace(window, feedback, ui, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"});
-        link->FileListenItemClick();
+        link->listen();
     }
     EXPECT_FALSE(link->serverActive());
     EXPECT_EQ(window.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
                                    "message:Kan niet luisteren op poort 0: Too many open files"}));
     // Once descriptors are there again, listening works.
-    link->FileListenItemClick();
+    link->listen();
     EXPECT_TRUE(link->serverActive());
 }
 

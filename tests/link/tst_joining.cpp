@@ -23,7 +23,7 @@ using Joining = LinkFixture;
 
 TEST_F(Joining, StopsListeningAsksConnectsAndPumps)
 {
-    link().FileListenItemClick();
+    link().listen();
     outbox.post("7");  // discarded: a new link starts clean
     const std::size_t before = window.calls.size();
     PeerSocket h = join();
@@ -38,7 +38,7 @@ TEST_F(Joining, StopsListeningAsksConnectsAndPumps)
     h.send("5\r\n");
     EXPECT_TRUE(runUntilSeen("line:5"));
     EXPECT_EQ(match.board().text(5), " O");
-    match.EditClick(1);
+    match.playOwnMove(1);
     EXPECT_EQ(h.receive(3), "1\r\n");
 }
 
@@ -48,8 +48,8 @@ TEST_F(Joining, CancelOffersTheFirstLineOfHostFileAndLeavesNothingListening)
         std::ofstream(hostFile, std::ios::binary) << "partner.example\r\nmore text";
     }
     window.answer = std::nullopt;
-    link().FileListenItemClick();
-    link().SpeedButton2Click();
+    link().listen();
+    link().connectToPartner();
     EXPECT_TRUE(window.saw("ask:partner.example"));
     EXPECT_FALSE(window.saw("status:ConnectedTo partner.example"));
     EXPECT_FALSE(link().serverActive());
@@ -73,7 +73,7 @@ TEST_F(Joining, EmptyAddressUsesTheLastHostAndEmptiesHostFile)
 TEST_F(Joining, RefusedConnectIsToldAndStartsNoThread)
 {
     connectPort = closedPort();
-    link().SpeedButton2Click();
+    link().connectToPartner();
     EXPECT_TRUE(window.saw("message:>>>kon niet verbinden: Connection refused"));
     EXPECT_FALSE(window.saw("sound:connect"));
     EXPECT_FALSE(link().receiveThreadRunning());
@@ -142,15 +142,15 @@ TEST(TwoCopies, PlayAMoveEachWay)
     };
     const std::string file = ::testing::TempDir() + "host-two-" + std::to_string(::getpid()) + ".txt";
     Copy host(0, file);
-    host.link->FileListenItemClick();
+    host.link->listen();
     Copy joiner(host.link->listenPort(), file);
-    joiner.link->SpeedButton2Click();
+    joiner.link->connectToPartner();
     ASSERT_TRUE(host.ui.runUntil([&] { return host.window.saw("newGame"); }));
 
-    host.match.EditClick(5);
+    host.match.playOwnMove(5);
     ASSERT_TRUE(joiner.ui.runUntil([&] { return joiner.window.saw("line:5"); }));
     EXPECT_EQ(joiner.match.board().text(5), " O");
-    joiner.match.EditClick(1);
+    joiner.match.playOwnMove(1);
     ASSERT_TRUE(host.ui.runUntil([&] { return host.window.saw("line:1"); }));
     EXPECT_EQ(host.match.board().text(1), " O");
     ::unlink(file.c_str());

@@ -17,7 +17,7 @@ using Calls = std::vector<std::string>;
 struct Teardown : LinkFixture {
     PeerSocket listenAndPartner()
     {
-        link().FileListenItemClick();
+        link().listen();
         return partner();
     }
 };
@@ -26,7 +26,7 @@ TEST_F(Teardown, DisconnectOnAJoinerEndsTheClient)
 {
     PeerSocket h = join();
     const std::size_t before = window.calls.size();
-    link().Disconnect1Click();
+    link().breakLink();
     EXPECT_EQ(window.since(before),
               (Calls{"chat:1", "status:Listening", "status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(h.sawClose());
@@ -40,7 +40,7 @@ TEST_F(Teardown, DisconnectOnAHostWithTwoLinksDropsOnlyTheHostedOne)
     PeerSocket p = listenAndPartner();
     ASSERT_TRUE(link().hosting());
     const std::size_t before = window.calls.size();
-    link().Disconnect1Click();
+    link().breakLink();
     EXPECT_TRUE(p.sawClose());
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
     EXPECT_EQ(window.since(before),
@@ -53,7 +53,7 @@ TEST_F(Teardown, DisconnectOnAHostWithTwoLinksDropsOnlyTheHostedOne)
 TEST_F(Teardown, FormDeactivateOnAHostDropsThePartnerAndStopsListening)
 {
     PeerSocket p = listenAndPartner();
-    link().FormDeactivate();
+    link().endForDialog();
     EXPECT_TRUE(p.sawClose());
     EXPECT_FALSE(link().serverActive());
     EXPECT_TRUE(runUntilSeen("sound:disconnect"));
@@ -63,18 +63,18 @@ TEST_F(Teardown, FormDeactivateOnAJoinerDisconnects)
 {
     PeerSocket h = join();
     const std::size_t before = window.calls.size();
-    link().FormDeactivate();
+    link().endForDialog();
     EXPECT_EQ(window.since(before), (Calls{"status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(h.sawClose());
     // Nothing was open any more: a second one changes nothing.
-    link().FormDeactivate();
+    link().endForDialog();
     EXPECT_EQ(window.since(before).size(), 2u);
 }
 
 TEST_F(Teardown, ExitWhileTheReceiveThreadRunsWaitsForIt)
 {
     PeerSocket h = join();
-    link().Exit1Click();
+    link().endForExit();
     EXPECT_FALSE(link().receiveThreadRunning());
     EXPECT_FALSE(link().clientConnected());
     EXPECT_TRUE(window.saw("chat:0"));
@@ -85,7 +85,7 @@ TEST_F(Teardown, ExitWithTwoLinksEndsBoth)
 {
     PeerSocket h = join();
     PeerSocket p = listenAndPartner();
-    link().Exit1Click();
+    link().endForExit();
     EXPECT_FALSE(link().receiveThreadRunning());
     EXPECT_TRUE(h.sawClose());
     EXPECT_TRUE(p.sawClose());
@@ -100,7 +100,7 @@ TEST_F(Teardown, ExitWhileAPartnerIsMidLine)
     p.send("5");
     h.send("6");
     std::this_thread::sleep_for(30ms);  // both pumps are inside their read by now
-    link().Exit1Click();
+    link().endForExit();
     EXPECT_FALSE(link().receiveThreadRunning());
     EXPECT_FALSE(link().serverActive());
     ui.runUntil([&] { return ui.pending() == 0; });

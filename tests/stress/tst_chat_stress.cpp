@@ -212,7 +212,7 @@ struct BothPorts {
     BothPorts()
     {
         window.match = &match;
-        link.FileListenItemClick();
+        link.listen();
         // A first partner on each port while descriptors are plenty: the
         // undefined-behaviour checker reads memory through a pipe the first
         // time it meets a type, and with no descriptor left it would report

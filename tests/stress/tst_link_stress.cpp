@@ -39,13 +39,13 @@ Calls lines(const FakeWindow& window)
 struct LinkStress : LinkFixture {
     PeerSocket listenAndPartner()
     {
-        link().FileListenItemClick();
+        link().listen();
         return partner();
     }
     // Our move on `mine` reaches the partner; its move on `theirs` reaches us.
     void exchange(PeerSocket& p, int mine, int theirs)
     {
-        match.EditClick(mine);
+        match.playOwnMove(mine);
         EXPECT_EQ(p.receive(3), std::to_string(mine) + "\r\n");
         p.send(std::to_string(theirs) + "\r\n");
         ASSERT_TRUE(runUntilSeen("line:" + std::to_string(theirs)));
@@ -98,8 +98,8 @@ TEST_F(LinkStress, LinesSentOneByteAtATimeArriveWholeAndInOrder)
     ASSERT_TRUE(runUntilSeen("line:3"));
     EXPECT_EQ(lines(window), (Calls{"line:1", "line:", "line:7x", "line:3"}));
     // Our moves still go out once the line is whole.
-    match.X1Click();
-    match.EditClick(5);
+    match.chooseX();
+    match.playOwnMove(5);
     EXPECT_EQ(p.receive(3), "5\r\n");
 }
 
@@ -166,7 +166,7 @@ TEST_P(NeverReads, PostsReturnWhileTheNetworkThreadIsBlockedInAWrite)
         heldThroughout = stress::threadBlockedInSend(ours) && stress::bytesOnTheWay(ours, p.fd()) == before;
     }
 
-    const auto took = timed([&] { link().Exit1Click(); });
+    const auto took = timed([&] { link().endForExit(); });
     std::printf("never reads (%s): leaving took %lld ms\n", joined ? "joined" : "hosted",
                 static_cast<long long>(took.count()));
     EXPECT_TRUE(returned) << "a post waited for the network thread";

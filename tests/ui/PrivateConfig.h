@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ChatForm.h"
+#include "ui/MainWindow.h"
 
 #include <QTemporaryDir>
 
@@ -8,9 +8,9 @@ namespace vexmoor::ui::test {
 
 // A window's settings that keep it to itself: ephemeral game and chat
 // ports, and its host.txt in the test's own folder.
-inline FormConfig privateConfig(const QTemporaryDir& dir)
+inline WindowConfig privateConfig(const QTemporaryDir& dir)
 {
-    FormConfig config;
+    WindowConfig config;
     config.link.listenPort = 0;
     config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
     config.chatPort = 0;

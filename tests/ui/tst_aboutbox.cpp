@@ -1,4 +1,5 @@
 #include "ui/AboutBox.h"
+#include "ui/Texts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -6,7 +7,9 @@
 #include <QScreen>
 #include <QtTest>
 
-using vexmoor::ui::TAboutBox;
+using vexmoor::ui::Caption;
+using vexmoor::ui::caption;
+using vexmoor::ui::AboutBox;
 
 class TestAboutBox : public QObject {
     Q_OBJECT
@@ -23,11 +26,11 @@ private slots:
 
 void TestAboutBox::showsNameVersionAndCaptions()
 {
-    TAboutBox box;
+    AboutBox box;
     QCOMPARE(box.objectName(), QStringLiteral("AboutBox"));
-    QCOMPARE(box.windowTitle(), QStringLiteral("Over dit spel"));
+    QCOMPARE(box.windowTitle(), caption(Caption::AboutTitle));
     QCOMPARE(box.ProductName->text(), QStringLiteral("Vexmoor"));
-    QCOMPARE(box.Version->text(), QStringLiteral("Versie " VEXMOOR_PROJECT_VERSION));
+    QCOMPARE(box.Version->text(), caption(Caption::VersionPrefix) + QStringLiteral(VEXMOOR_PROJECT_VERSION));
     QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
     QVERIFY(box.OKButton->isDefault());
     QCOMPARE(box.font().pixelSize(), 11);
@@ -49,12 +52,12 @@ void TestAboutBox::placesItsParts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("Panel1") << "Panel1" << "AboutBox" << QRect(8, 8, 281, 161);
-    QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QRect(8, 8, 65, 57);
+    QTest::newRow("frame") << "frame" << "AboutBox" << QRect(8, 8, 281, 161);
+    QTest::newRow("ProgramIcon") << "ProgramIcon" << "frame" << QRect(8, 8, 65, 57);
     QTest::newRow("OKButton") << "OKButton" << "AboutBox" << QRect(111, 180, 75, 25);
     // labels size to their text: only their corner is fixed
-    QTest::newRow("ProductName") << "ProductName" << "Panel1" << QRect(88, 16, -1, -1);
-    QTest::newRow("Version") << "Version" << "Panel1" << QRect(88, 35, -1, -1);
+    QTest::newRow("ProductName") << "ProductName" << "frame" << QRect(88, 16, -1, -1);
+    QTest::newRow("Version") << "Version" << "frame" << QRect(88, 35, -1, -1);
 }
 
 void TestAboutBox::placesItsParts()
@@ -62,7 +65,7 @@ void TestAboutBox::placesItsParts()
     QFETCH(QString, name);
     QFETCH(QString, parent);
     QFETCH(QRect, place);
-    TAboutBox box;
+    AboutBox box;
     const auto* widget = box.findChild<QWidget*>(name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
@@ -70,7 +73,7 @@ void TestAboutBox::placesItsParts()
     if (place.width() > 0)
         QCOMPARE(widget->size(), place.size());
     if (auto* label = qobject_cast<const QLabel*>(widget); label && label->pixmap().isNull())
-        QVERIFY(label->width() <= box.Panel1->width() - place.x());
+        QVERIFY(label->width() <= box.frame->width() - place.x());
 }
 
 void TestAboutBox::picturesAreEmbedded_data()
@@ -87,8 +90,8 @@ void TestAboutBox::picturesAreEmbedded()
     QFETCH(QString, path);
     QFETCH(QSize, size);
     QCOMPARE(QImage(path).size(), size);
-    if (path == TAboutBox::IconResource) {
-        TAboutBox box;
+    if (path == AboutBox::IconResource) {
+        AboutBox box;
         QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(65, 57));
     }
 }
@@ -103,7 +106,7 @@ void TestAboutBox::closesWithAccepted_data()
 void TestAboutBox::closesWithAccepted()
 {
     QFETCH(bool, byKey);
-    TAboutBox box;
+    AboutBox box;
     box.open();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     if (byKey)

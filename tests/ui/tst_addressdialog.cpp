@@ -2,6 +2,7 @@
 // lists, how choosing one fills the edit box, and the dialog without a
 // daemon. A recording Discovery stands in for the daemon.
 #include "ui/AddressDialog.h"
+#include "ui/Texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using vexmoor::ui::Caption;
+using vexmoor::ui::caption;
 using vexmoor::lan::BrowseListener;
 using vexmoor::lan::Sighting;
 using vexmoor::lan::SightingKey;
@@ -66,7 +69,7 @@ void AddressDialogTest::listsPartnersLiveAndOnce()
         lan.found(2, "anna op keuken", "192.0.2.1");
         lan.found(3, "anna op keuken", "198.51.100.1");
         lan.found(2, "ik op hier", "192.0.2.9");
-        QCOMPARE(dialog.listedRows(), (QStringList{"anna op keuken\t192.0.2.1\t", "bert op zolder\t192.0.2.2\tspeelt"}));
+        QCOMPARE(dialog.listedRows(), (QStringList{"anna op keuken\t192.0.2.1\t", "bert op zolder\t192.0.2.2\t" + caption(Caption::PartnerPlaying)}));
         lan.gone(2, "bert op zolder");
         QCOMPARE(dialog.listedRows(), QStringList{"anna op keuken\t192.0.2.1\t"});
     }
@@ -114,8 +117,8 @@ void AddressDialogTest::typingAndEnterStillConnect()
 {
     FakeDiscovery lan;
     AddressDialog dialog(lan, QStringLiteral("127.0.0.1"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("IP-adres"));
-    QCOMPARE(dialog.labelText(), QStringLiteral("Server om naar te verbinden: "));
+    QCOMPARE(dialog.windowTitle(), caption(Caption::AddressTitle));
+    QCOMPARE(dialog.labelText(), caption(Caption::AddressPrompt));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     lan.found(2, "anna op keuken", "192.0.2.1");
@@ -150,7 +153,7 @@ void AddressDialogTest::withoutDaemonOneQuietLine()
     AddressDialog dialog(lan, QString());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QStringList note{"Automatisch zoeken niet beschikbaar"};
+    const QStringList note{caption(Caption::NoPartnerSearch)};
     auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("PartnerList"));
     auto* line = dialog.findChild<QLabel*>(QStringLiteral("PartnerNote"));
     QCOMPARE(dialog.listedRows(), note);

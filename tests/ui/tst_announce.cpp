@@ -2,8 +2,9 @@
 // its game server listens, "playing" while a game link is up, withdrawn on
 // every way the server stops. A recording Discovery stands in for the daemon.
 #include "ui/AddressDialog.h"
+#include "ui/Texts.h"
 #include "PrivateConfig.h"
-#include "ui/ChatForm.h"
+#include "ui/MainWindow.h"
 #include "ui/SoundPlayer.h"
 #include "chat/ServerSocket.h"
 #include "link/Outbox.h"
@@ -15,10 +16,12 @@
 
 #include <memory>
 
+using vexmoor::game::Status;
+using vexmoor::ui::statusText;
 using vexmoor::link::Outbox;
-using vexmoor::ui::FormConfig;
+using vexmoor::ui::WindowConfig;
 using vexmoor::ui::SoundPlayer;
-using vexmoor::ui::TChatForm;
+using vexmoor::ui::MainWindow;
 
 namespace {
 
@@ -51,10 +54,10 @@ private:
 struct Copy {
     Copy()
     {
-        FormConfig config = vexmoor::ui::test::privateConfig(dir);
+        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
         config.discovery = [this] { return std::make_unique<RecordingDiscovery>(announced); };
-        window = std::make_unique<TChatForm>(outbox, sounds, config);
-        window->FormCreate();
+        window = std::make_unique<MainWindow>(outbox, sounds, config);
+        window->start();
         window->show();
     }
     quint16 port() const { return window->gameLink().listenPort(); }
@@ -63,7 +66,7 @@ struct Copy {
     Outbox outbox;
     SoundPlayer sounds;
     Announced announced;
-    std::unique_ptr<TChatForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 bool statusIs(Copy& copy, const QString& text)
@@ -94,21 +97,21 @@ void AnnounceTest::playingFollowsTheGameLink()
         QTcpSocket partner;
         partner.connectToHost(QHostAddress::LocalHost, copy.port());
         QVERIFY(partner.waitForConnected(kGuardMs));
-        QVERIFY(statusIs(copy, QStringLiteral("Verbonden met: 127.0.0.1")));
+        QVERIFY(statusIs(copy, statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1"))));
         QVERIFY(copy.announced.published && copy.announced.playing);
     }
-    QVERIFY(statusIs(copy, QStringLiteral("Luisteren...")));
+    QVERIFY(statusIs(copy, statusText(Status::Listening)));
     QVERIFY(copy.announced.published);
     QVERIFY(!copy.announced.playing);
 
     // The side chat listens only after the link is broken; then listen again.
-    copy.window->Disconnect1Click();
+    copy.window->onBreakLink();
     QVERIFY(!copy.announced.published);
     QTcpSocket chatter;
     chatter.connectToHost(QHostAddress::LocalHost, copy.window->serverSocket().serverPort());
     QVERIFY(chatter.waitForConnected(kGuardMs));
-    QVERIFY(statusIs(copy, QStringLiteral("Verbonden met: 127.0.0.1")));
-    copy.window->FileListenItemClick();
+    QVERIFY(statusIs(copy, statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1"))));
+    copy.window->onListen();
     QVERIFY(copy.announced.published);
     QVERIFY(!copy.announced.playing);
 }
@@ -125,16 +128,16 @@ void AnnounceTest::withdrawnWheneverTheServerStops()
         QVERIFY(dialog);
         dialog->reject();
     });
-    copy.window->FileConnectItemClick();
+    copy.window->onConnect();
     QVERIFY(!publishedWhileAsking);
     QVERIFY(!copy.announced.published);
 
-    copy.window->FileListenItemClick();
+    copy.window->onListen();
     QVERIFY(copy.announced.published);
-    copy.window->Disconnect1Click();
+    copy.window->onBreakLink();
     QVERIFY(!copy.announced.published);
 
-    copy.window->FileListenItemClick();
+    copy.window->onListen();
     QVERIFY(copy.announced.published);
     copy.window->close();
     QVERIFY(!copy.announced.published);

@@ -26,6 +26,11 @@ using vexmoor::ui::chatText;
 
 namespace {
 
+// A line of the log as it shows, marked with whose it is.
+QString mine(const char* text) { return chatText(ChatText::OwnMark) + QString::fromUtf8(text); }
+QString theirs(const char* text) { return chatText(ChatText::ReceivedMark) + QString::fromUtf8(text); }
+QString transcript(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+
 const QString kHost = QStringLiteral("127.0.0.1");
 
 // The side-chat listener's window and feedback hooks: the log goes to the
@@ -44,7 +49,7 @@ struct Window : vexmoor::chat::ChatEvents, vexmoor::game::Feedback {
     void flashWindow() override {}
 };
 
-// The panel in a window of its own, Memo2 at its usual place, sending to
+// The panel in a window of its own, the log view at its usual place, sending to
 // `port` on loopback.
 struct Fixture {
     explicit Fixture(quint16 port) { build(port); }
@@ -56,7 +61,7 @@ struct Fixture {
         log.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
         window.resize(393 + ChatPanel::kWidth, ChatPanel::kHeight);
         auto* memo = new QPlainTextEdit(&window);
-        memo->setObjectName(QStringLiteral("Memo2"));
+        memo->setObjectName(QStringLiteral("chatLog"));
         memo->setGeometry(400, 227, 338, 182);
         panel = new ChatPanel(*client, log, memo, 393, &window);
         panel->move(393, 0);
@@ -159,8 +164,8 @@ void ChatPanelTest::typedLinesArriveExactlyAndShowAsOwn()
     f.type(QString());  // an empty line sends nothing
     QCOMPARE(partner.read(23), QByteArray("hallo daar\r\ncaf\xc3\xa9 \xe2\x82\xac\r\n"));
     QCOMPARE(f.panel->inputLine()->text(), QString());
-    QCOMPARE(f.panel->statusText(), QStringLiteral("Verbonden met 127.0.0.1"));
-    QTRY_COMPARE(f.memoText(), QString::fromUtf8("Ik: hallo daar\nIk: café €"));
+    QCOMPARE(f.panel->statusText(), chatText(ChatText::Connected).arg(QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE(f.memoText(), transcript({mine("hallo daar"), mine("café €")}));
     // One connection carries every line.
     QVERIFY(!partner.server.hasPendingConnections());
 }
@@ -170,7 +175,7 @@ void ChatPanelTest::refusalIsExplainedAndTheLineKept()
     const quint16 port = freePort();
     Fixture f(port);
     f.type(QStringLiteral("eerste"));
-    QTRY_VERIFY(f.panel->statusText().startsWith(QStringLiteral("Kan niet verbinden met 127.0.0.1: ")));
+    QTRY_VERIFY(f.panel->statusText().startsWith(chatText(ChatText::CannotConnect).arg(QStringLiteral("127.0.0.1"), QString())));
     const QString status = f.panel->statusText();
     QVERIFY2(status.contains(QStringLiteral("refused")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("\"Verbinding verbreken\"")), qPrintable(status));
@@ -183,8 +188,8 @@ void ChatPanelTest::refusalIsExplainedAndTheLineKept()
     QTest::keyClick(f.panel->inputLine(), Qt::Key_Return);
     QVERIFY(partner.accept());
     QCOMPARE(partner.read(8), QByteArray("eerste\r\n"));
-    QTRY_COMPARE(f.panel->statusText(), QStringLiteral("Verbonden met 127.0.0.1"));
-    QTRY_COMPARE(f.memoText(), QStringLiteral("Ik: eerste"));
+    QTRY_COMPARE(f.panel->statusText(), chatText(ChatText::Connected).arg(QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE(f.memoText(), transcript({mine("eerste")}));
 }
 
 void ChatPanelTest::resetIsShownAndTheNextLineReconnects()
@@ -206,8 +211,8 @@ void ChatPanelTest::resetIsShownAndTheNextLineReconnects()
     f.type(QStringLiteral("twee"));
     QVERIFY(partner.accept());
     QCOMPARE(partner.read(6), QByteArray("twee\r\n"));
-    QTRY_COMPARE(f.panel->statusText(), QStringLiteral("Verbonden met 127.0.0.1"));
-    QTRY_COMPARE(f.memoText(), QStringLiteral("Ik: een\nIk: twee"));
+    QTRY_COMPARE(f.panel->statusText(), chatText(ChatText::Connected).arg(QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE(f.memoText(), transcript({mine("een"), mine("twee")}));
 }
 
 // Two panels, each with its listener, talk to each other through the log.
@@ -220,10 +225,10 @@ void ChatPanelTest::bothSidesOfAConversationAreMarked()
     b.build(aPort);
 
     a.type(QStringLiteral("hallo"));
-    QTRY_COMPARE(b.memoText(), QStringLiteral("Partner: hallo"));
+    QTRY_COMPARE(b.memoText(), transcript({theirs("hallo")}));
     b.type(QStringLiteral("hoi"));
-    QTRY_COMPARE(b.memoText(), QStringLiteral("Partner: hallo\nIk: hoi"));
-    QTRY_COMPARE(a.memoText(), QStringLiteral("Ik: hallo\nPartner: hoi"));
+    QTRY_COMPARE(b.memoText(), transcript({theirs("hallo"), mine("hoi")}));
+    QTRY_COMPARE(a.memoText(), transcript({mine("hallo"), theirs("hoi")}));
 }
 
 // Markup, terminal escapes, a bidi override, broken UTF-8 and a megabyte
@@ -240,10 +245,8 @@ void ChatPanelTest::hostileTextIsShownInertAndTheWindowKeepsRunning()
     attacker.write("<b>vet</b><script>x()</script>\n\x1b[2J\x1b]0;titel\x07\n"
                    "abc\xe2\x80\xae" "fed\n\xff\xfe\xc3(");
     QTRY_VERIFY(f.memoText().endsWith(QLatin1Char('(')));
-    QCOMPARE(f.memoText(), QString::fromUtf8("Partner: <b>vet</b><script>x()</script>\n"
-                                             "Partner: ␛[2J␛]0;titel␇\n"
-                                             "Partner: abc<U+202E>fed\n"
-                                             "Partner: \uFFFD\uFFFD\uFFFD("));
+    QCOMPARE(f.memoText(), transcript({theirs("<b>vet</b><script>x()</script>"), theirs("␛[2J␛]0;titel␇"),
+                                         theirs("abc<U+202E>fed"), theirs("\uFFFD\uFFFD\uFFFD(")}));
 
     // A megabyte without a line break. Once it has started to arrive, a
     // call posted to the window runs before its end has been taken in.
@@ -259,8 +262,8 @@ void ChatPanelTest::hostileTextIsShownInertAndTheWindowKeepsRunning()
     // Shown in short lines, each marked, nothing but text.
     const QString shown = f.memoText();
     for (const QString& line : shown.split(QLatin1Char('\n'))) {
-        QVERIFY2(line.startsWith(QStringLiteral("Partner: ")), qPrintable(line.left(80)));
-        QVERIFY(line.size() <= int(strlen("Partner: ")) + ChatLog::kMaxLineChars);
+        QVERIFY2(line.startsWith(theirs("")), qPrintable(line.left(80)));
+        QVERIFY(line.size() <= theirs("").size() + ChatLog::kMaxLineChars);
         for (QChar c : line)
             QVERIFY(c >= u' ' && c != u'\x7f');
     }

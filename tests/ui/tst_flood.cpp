@@ -3,8 +3,9 @@
 // flood is applied afterwards.
 
 #include "ui/CellEdit.h"
+#include "ui/Texts.h"
 #include "PrivateConfig.h"
-#include "ui/ChatForm.h"
+#include "ui/MainWindow.h"
 #include "ui/SoundPlayer.h"
 
 #include "link/HandOff.h"
@@ -24,12 +25,14 @@
 #include <sys/time.h>
 #include <thread>
 
+using vexmoor::game::Status;
+using vexmoor::ui::statusText;
 using vexmoor::link::HandOff;
 using vexmoor::link::Outbox;
 using vexmoor::link::Socket;
-using vexmoor::ui::FormConfig;
+using vexmoor::ui::WindowConfig;
 using vexmoor::ui::SoundPlayer;
-using vexmoor::ui::TChatForm;
+using vexmoor::ui::MainWindow;
 
 namespace {
 
@@ -37,13 +40,13 @@ namespace {
 constexpr int kHangGuardMs = 60'000;
 
 // The main window, counting the partner's lines it applies.
-class CountingForm : public TChatForm {
+class CountingForm : public MainWindow {
 public:
-    using TChatForm::TChatForm;
+    using MainWindow::MainWindow;
     void applyLine(const std::string& text) override
     {
         ++applied;
-        TChatForm::applyLine(text);
+        MainWindow::applyLine(text);
     }
     long long applied = 0;
 };
@@ -80,18 +83,18 @@ private slots:
     void clickGetsThroughAndEveryLineIsApplied()
     {
         QTemporaryDir dir;
-        FormConfig config = vexmoor::ui::test::privateConfig(dir);
+        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
         Outbox outbox;
         SoundPlayer sounds;
         CountingForm window(outbox, sounds, config);
-        window.FormCreate();
+        window.start();
         window.show();
 
         Socket partner = connectTo(window.gameLink().listenPort());
         QVERIFY(partner.valid());
         const timeval guard{kHangGuardMs / 1000, 0};  // a move that never comes fails the test
         ::setsockopt(partner.fd(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
-        QTRY_COMPARE_WITH_TIMEOUT(window.statusText(), QStringLiteral("Verbonden met: 127.0.0.1"), kHangGuardMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")), kHangGuardMs);
 
         // "5" over and over: the first places the partner's mark, the rest
         // are moves for a taken cell.

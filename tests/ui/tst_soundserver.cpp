@@ -1,11 +1,12 @@
 // What a person hears: the program's sounds played through a real sound
 // server of the test's own, and the server's output recorded.
 #include "MonitorRecording.h"
+#include "ui/Texts.h"
 #include "PrivateSoundServer.h"
 
 #include "ui/CellEdit.h"
 #include "PrivateConfig.h"
-#include "ui/ChatForm.h"
+#include "ui/MainWindow.h"
 #include "ui/PulseSoundOutput.h"
 #include "ui/SoundPlayer.h"
 #include "ui/WaveImage.h"
@@ -20,11 +21,13 @@
 
 #include <memory>
 
+using vexmoor::game::Status;
+using vexmoor::ui::statusText;
 using vexmoor::link::Outbox;
-using vexmoor::ui::FormConfig;
+using vexmoor::ui::WindowConfig;
 using vexmoor::ui::PulseSoundOutput;
 using vexmoor::ui::SoundPlayer;
-using vexmoor::ui::TChatForm;
+using vexmoor::ui::MainWindow;
 using vexmoor::ui::WaveImage;
 using Clock = MonitorRecording::Clock;
 
@@ -85,16 +88,16 @@ struct Player {
 struct Copy {
     Copy()
     {
-        FormConfig config = vexmoor::ui::test::privateConfig(dir);
-        window = std::make_unique<TChatForm>(outbox, *player.sounds, config);
-        window->FormCreate();
+        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        window = std::make_unique<MainWindow>(outbox, *player.sounds, config);
+        window->start();
         window->show();
     }
     bool connectPartner()
     {
         partner.connectToHost(QHostAddress::LocalHost, window->gameLink().listenPort());
         return partner.waitForConnected(5000) && QTest::qWaitFor([this] {
-            return window->statusText() == QStringLiteral("Verbonden met: 127.0.0.1");
+            return window->statusText() == statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1"));
         }, 5000);
     }
     // The partner's line leaves at once; the moment it left is returned.
@@ -108,7 +111,7 @@ struct Copy {
     QTemporaryDir dir;
     Outbox outbox;
     Player player;
-    std::unique_ptr<TChatForm> window;
+    std::unique_ptr<MainWindow> window;
     QTcpSocket partner;
 };
 
@@ -274,8 +277,8 @@ void TestSoundServer::muteSilencesTheMoveButNotTheLoss()
     QVERIFY(readyToHear(copy.player, rec));
     QVERIFY(copy.connectPartner());
     QVERIFY(quietFor(rec, 300));
-    copy.window->action(QStringLiteral("Mute1"))->trigger();
-    QVERIFY(copy.window->action(QStringLiteral("Mute1"))->isChecked());
+    copy.window->action(QStringLiteral("mute"))->trigger();
+    QVERIFY(copy.window->action(QStringLiteral("mute"))->isChecked());
 
     std::int64_t from = rec.frames();
     copy.partnerSends("1\r\n");

@@ -1,7 +1,8 @@
 #include "ui/AddressDialog.h"
+#include "ui/Texts.h"
 #include "ui/CellEdit.h"
 #include "PrivateConfig.h"
-#include "ui/ChatForm.h"
+#include "ui/MainWindow.h"
 #include "ui/ChatPanel.h"
 #include "ui/SoundPlayer.h"
 
@@ -29,11 +30,17 @@
 #include <sys/socket.h>
 #include <thread>
 
+using vexmoor::game::Status;
+using vexmoor::ui::statusText;
+using vexmoor::ui::Caption;
+using vexmoor::ui::caption;
+using vexmoor::ui::ChatText;
+using vexmoor::ui::chatText;
 using vexmoor::link::Outbox;
 using vexmoor::ui::ChatPanel;
-using vexmoor::ui::FormConfig;
+using vexmoor::ui::WindowConfig;
 using vexmoor::ui::SoundPlayer;
-using vexmoor::ui::TChatForm;
+using vexmoor::ui::MainWindow;
 
 namespace {
 
@@ -47,12 +54,12 @@ const QColor kRed(255, 0, 0);
 struct Copy {
     explicit Copy(quint16 connectPort = 1200, quint16 chatPartnerPort = 1024, quint16 chatPort = 0)
     {
-        FormConfig config = vexmoor::ui::test::privateConfig(dir);
+        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
         config.link.connectPort = connectPort;
         config.chatPartnerPort = chatPartnerPort;
         config.chatPort = chatPort;
-        window = std::make_unique<TChatForm>(outbox, sounds, config);
-        window->FormCreate();
+        window = std::make_unique<MainWindow>(outbox, sounds, config);
+        window->start();
         window->show();
     }
 
@@ -72,7 +79,7 @@ struct Copy {
     QTemporaryDir dir;
     Outbox outbox;
     SoundPlayer sounds;
-    std::unique_ptr<TChatForm> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 QMessageBox* openMessageBox()
@@ -95,8 +102,8 @@ void answerAddressDialog(const QString& address)
     QTimer::singleShot(0, [address] {
         auto* dialog = qobject_cast<vexmoor::ui::AddressDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("IP-adres"));
-        QCOMPARE(dialog->labelText(), QStringLiteral("Server om naar te verbinden: "));
+        QCOMPARE(dialog->windowTitle(), caption(Caption::AddressTitle));
+        QCOMPARE(dialog->labelText(), caption(Caption::AddressPrompt));
         dialog->setTextValue(address);
         dialog->accept();
     });
@@ -107,7 +114,7 @@ bool connectPartner(Copy& copy, QTcpSocket& partner)
 {
     partner.connectToHost(QHostAddress::LocalHost, copy.port());
     return partner.waitForConnected(5000) && QTest::qWaitFor([&] {
-        return copy.window->statusText() == QStringLiteral("Verbonden met: 127.0.0.1");
+        return copy.window->statusText() == statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1"));
     }, 5000);
 }
 
@@ -118,7 +125,7 @@ void click(Copy& copy, int n)
 
 }  // namespace
 
-class ChatFormTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -141,19 +148,19 @@ private slots:
     void cleanup() { closeMessageBoxes(); }
 };
 
-void ChatFormTest::startsListeningWithTheInitialState()
+void MainWindowTest::startsListeningWithTheInitialState()
 {
     Copy copy;
-    TChatForm& w = *copy.window;
+    MainWindow& w = *copy.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Vexmoor"));
     QCOMPARE(w.centralWidget()->height() + w.statusBar()->height(), 434);
     QCOMPARE(w.centralWidget()->width(), 393);
-    QCOMPARE(w.statusText(), QStringLiteral("Luisteren..."));
-    QVERIFY(w.action(QStringLiteral("FileListenItem"))->isChecked());
-    QVERIFY(w.action(QStringLiteral("X1"))->isChecked());
-    QVERIFY(!w.action(QStringLiteral("O1"))->isChecked());
-    QVERIFY(w.action(QStringLiteral("Clear1"))->isEnabled());
-    QVERIFY(!w.action(QStringLiteral("Mute1"))->isChecked());
+    QCOMPARE(w.statusText(), statusText(Status::Listening));
+    QVERIFY(w.action(QStringLiteral("listen"))->isChecked());
+    QVERIFY(w.action(QStringLiteral("chooseX"))->isChecked());
+    QVERIFY(!w.action(QStringLiteral("chooseO"))->isChecked());
+    QVERIFY(w.action(QStringLiteral("newGame"))->isEnabled());
+    QVERIFY(!w.action(QStringLiteral("mute"))->isChecked());
     QVERIFY(w.gameLink().serverActive());
     for (int i = 0; i < 3; ++i)
         QCOMPARE(w.counterText(i), QStringLiteral("0"));
@@ -161,12 +168,12 @@ void ChatFormTest::startsListeningWithTheInitialState()
     QCOMPARE(w.cell(3)->geometry(), QRect(262, 39, 121, 118));
 }
 
-void ChatFormTest::clickPutsExactlyTheMoveOnTheWire()
+void MainWindowTest::clickPutsExactlyTheMoveOnTheWire()
 {
     Copy copy;
     QTcpSocket partner;
     QVERIFY(connectPartner(copy, partner));
-    QVERIFY(!copy.window->action(QStringLiteral("FileListenItem"))->isChecked());
+    QVERIFY(!copy.window->action(QStringLiteral("listen"))->isChecked());
 
     click(copy, 5);
     QCOMPARE(copy.window->cell(5)->text(), QStringLiteral(" X"));
@@ -181,7 +188,7 @@ void ChatFormTest::clickPutsExactlyTheMoveOnTheWire()
     QCOMPARE(copy.window->cell(1)->text(), QString());
 }
 
-void ChatFormTest::partnerLineShowsTheOtherMarkAndAsksForAttention()
+void MainWindowTest::partnerLineShowsTheOtherMarkAndAsksForAttention()
 {
     Copy copy;
     QSignalSpy sounds(&copy.sounds, &SoundPlayer::started);
@@ -194,8 +201,8 @@ void ChatFormTest::partnerLineShowsTheOtherMarkAndAsksForAttention()
     QTRY_VERIFY(!sounds.isEmpty());
     QCOMPARE(sounds.last().at(0).toString(), QStringLiteral("message"));
 
-    copy.window->action(QStringLiteral("Mute1"))->trigger();
-    QVERIFY(copy.window->action(QStringLiteral("Mute1"))->isChecked());
+    copy.window->action(QStringLiteral("mute"))->trigger();
+    QVERIFY(copy.window->action(QStringLiteral("mute"))->isChecked());
     sounds.clear();
     partner.write("7\r\n");
     QTRY_COMPARE(copy.window->cell(7)->text(), QStringLiteral(" O"));
@@ -203,22 +210,22 @@ void ChatFormTest::partnerLineShowsTheOtherMarkAndAsksForAttention()
     QVERIFY(sounds.isEmpty());
 }
 
-void ChatFormTest::twoWindowsPlayAWinThroughTheAddressDialog()
+void MainWindowTest::twoWindowsPlayAWinThroughTheAddressDialog()
 {
     Copy host;
     Copy joiner(host.port());
     QVERIFY(joiner.activate());
 
     answerAddressDialog(QStringLiteral("127.0.0.1"));
-    joiner.window->action(QStringLiteral("FileConnectItem"))->trigger();
-    QCOMPARE(joiner.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
-    QTRY_COMPARE(host.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    joiner.window->action(QStringLiteral("connect"))->trigger();
+    QCOMPARE(joiner.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE(host.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     QFile hostTxt(joiner.hostFile());
     QVERIFY(hostTxt.open(QIODevice::ReadOnly));
     QCOMPARE(hostTxt.readAll(), QByteArray("127.0.0.1"));
     QVERIFY(!joiner.window->gameLink().serverActive());
 
-    joiner.window->action(QStringLiteral("O1"))->trigger();
+    joiner.window->action(QStringLiteral("chooseO"))->trigger();
     const int moves[] = {1, 4, 2, 5, 3};
     for (int i = 0; i < 5; ++i) {
         Copy& mover = i % 2 == 0 ? host : joiner;
@@ -234,19 +241,19 @@ void ChatFormTest::twoWindowsPlayAWinThroughTheAddressDialog()
     QCOMPARE(host.background(4), host.background(9));
     QCOMPARE(host.window->counterText(0), QStringLiteral("1"));
     QCOMPARE(joiner.window->counterText(1), QStringLiteral("1"));
-    QVERIFY(host.window->action(QStringLiteral("Clear1"))->isEnabled());
-    QVERIFY(!joiner.window->action(QStringLiteral("Clear1"))->isEnabled());
-    QVERIFY(host.window->action(QStringLiteral("O1"))->isChecked());
-    QVERIFY(joiner.window->action(QStringLiteral("X1"))->isChecked());
+    QVERIFY(host.window->action(QStringLiteral("newGame"))->isEnabled());
+    QVERIFY(!joiner.window->action(QStringLiteral("newGame"))->isEnabled());
+    QVERIFY(host.window->action(QStringLiteral("chooseO"))->isChecked());
+    QVERIFY(joiner.window->action(QStringLiteral("chooseX"))->isChecked());
 
     // The winner starts the next game: both boards clear.
-    host.window->action(QStringLiteral("Clear1"))->trigger();
+    host.window->action(QStringLiteral("newGame"))->trigger();
     QTRY_COMPARE(joiner.window->cell(1)->text(), QString());
     QVERIFY(joiner.window->cell(1)->isEnabled());
     QCOMPARE(host.window->cell(1)->text(), QString());
 }
 
-void ChatFormTest::aboutBoxDropsAHostedPartner()
+void MainWindowTest::aboutBoxDropsAHostedPartner()
 {
     Copy copy;
     QVERIFY(copy.activate());
@@ -257,13 +264,13 @@ void ChatFormTest::aboutBoxDropsAHostedPartner()
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     });
-    copy.window->About1Click();
+    copy.window->onAbout();
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
     QVERIFY(!copy.window->gameLink().serverActive());
 }
 
-void ChatFormTest::overlongLineShowsThe500Message()
+void MainWindowTest::overlongLineShowsThe500Message()
 {
     Copy copy;
     QTcpSocket partner;
@@ -274,10 +281,10 @@ void ChatFormTest::overlongLineShowsThe500Message()
     QCOMPARE(openMessageBox()->text(), QStringLiteral("500 Max line length exceeded."));
     QCOMPARE(openMessageBox()->windowTitle(), QCoreApplication::applicationName());
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
 }
 
-void ChatFormTest::busyPortIsReportedAndNothingClaimsToListen()
+void MainWindowTest::busyPortIsReportedAndNothingClaimsToListen()
 {
     QTcpServer squatter;
     QVERIFY(squatter.listen(QHostAddress::Any, 0));
@@ -285,28 +292,28 @@ void ChatFormTest::busyPortIsReportedAndNothingClaimsToListen()
     QTemporaryDir dir;
     Outbox outbox;
     SoundPlayer sounds;
-    FormConfig config = vexmoor::ui::test::privateConfig(dir);
+    WindowConfig config = vexmoor::ui::test::privateConfig(dir);
     config.link.listenPort = squatter.serverPort();
-    TChatForm window(outbox, sounds, config);
-    window.FormCreate();
+    MainWindow window(outbox, sounds, config);
+    window.start();
     window.show();
 
     QTRY_VERIFY(openMessageBox());
     const QString text = openMessageBox()->text();
     QVERIFY2(text.contains(QString::number(squatter.serverPort())), qPrintable(text));
-    QVERIFY(!window.action(QStringLiteral("FileListenItem"))->isChecked());
-    QVERIFY(!window.statusText().contains(QStringLiteral("Luisteren...")));
+    QVERIFY(!window.action(QStringLiteral("listen"))->isChecked());
+    QVERIFY(!window.statusText().contains(statusText(Status::Listening)));
     QVERIFY(!window.gameLink().serverActive());
 }
 
-void ChatFormTest::closingWhileJoinedEndsPromptly()
+void MainWindowTest::closingWhileJoinedEndsPromptly()
 {
     QTcpServer partner;  // never reads, never writes
     QVERIFY(partner.listen(QHostAddress::LocalHost, 0));
     Copy copy(partner.serverPort());
     QVERIFY(copy.activate());
     answerAddressDialog(QStringLiteral("127.0.0.1"));
-    copy.window->FileConnectItemClick();
+    copy.window->onConnect();
     QVERIFY(copy.window->gameLink().receiveThreadRunning());
     QVERIFY(partner.waitForNewConnection(5000));
     QTcpSocket* peer = partner.nextPendingConnection();
@@ -334,7 +341,7 @@ void ChatFormTest::closingWhileJoinedEndsPromptly()
 
 // Opening a menu is no dialog taking the focus: the link stays. The second
 // press of a quick double click on a cell is a click too.
-void ChatFormTest::menusAndQuickClicksKeepTheGameGoing()
+void MainWindowTest::menusAndQuickClicksKeepTheGameGoing()
 {
     Copy copy;
     QVERIFY(copy.activate());
@@ -360,33 +367,33 @@ void ChatFormTest::menusAndQuickClicksKeepTheGameGoing()
     QTRY_COMPARE(got += partner.readAll(), QByteArray("2\r\n"));
 }
 
-void ChatFormTest::breakingTheLinkOpensTheSideChat()
+void MainWindowTest::breakingTheLinkOpensTheSideChat()
 {
     Copy copy;
     QSignalSpy sounds(&copy.sounds, &SoundPlayer::started);
     QVERIFY(!copy.window->serverSocket().isActive());
-    copy.window->action(QStringLiteral("Disconnect1"))->trigger();
+    copy.window->action(QStringLiteral("breakLink"))->trigger();
     QVERIFY(copy.window->serverSocket().isActive());
     QVERIFY(!copy.window->gameLink().serverActive());
-    QCOMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QCOMPARE(copy.window->statusText(), statusText(Status::Listening));
 
     QTcpSocket chatter;
     chatter.connectToHost(QHostAddress::LocalHost, copy.window->serverSocket().serverPort());
     QVERIFY(chatter.waitForConnected(5000));
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QTRY_COMPARE(copy.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     chatter.write("hallo\r\ndaar");
-    QTRY_COMPARE(copy.window->memo()->toPlainText(), QStringLiteral("Partner: hallo\nPartner: daar"));
+    QTRY_COMPARE(copy.window->memo()->toPlainText(), chatText(ChatText::ReceivedMark) + QStringLiteral("hallo\n") + chatText(ChatText::ReceivedMark) + QStringLiteral("daar"));
     QTRY_VERIFY(!sounds.isEmpty() && sounds.last().at(0).toString() == QStringLiteral("message"));
     chatter.disconnectFromHost();
-    QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
 
-    copy.window->action(QStringLiteral("Exit1"))->trigger();
+    copy.window->action(QStringLiteral("exit"))->trigger();
     QVERIFY(!copy.window->serverSocket().isActive());
 }
 
 // Only the first line of host.txt is offered, fully selected; Cancel leaves
 // the copy neither listening nor connected, the status as it was.
-void ChatFormTest::addressDialogOffersTheRememberedAddress()
+void MainWindowTest::addressDialogOffersTheRememberedAddress()
 {
     Copy copy;
     QFile hostTxt(copy.hostFile());
@@ -405,14 +412,14 @@ void ChatFormTest::addressDialogOffersTheRememberedAddress()
         maxLength = edit->maxLength();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
-    copy.window->FileConnectItemClick();
+    copy.window->onConnect();
     QCOMPARE(offered, QStringLiteral("127.0.0.1"));
     QCOMPARE(selected, offered);
     QCOMPARE(maxLength, 255);
-    QCOMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
+    QCOMPARE(copy.window->statusText(), statusText(Status::Listening));
     QVERIFY(!copy.window->gameLink().serverActive());
     QVERIFY(!copy.window->gameLink().clientConnected());
-    QVERIFY(!copy.window->action(QStringLiteral("FileListenItem"))->isChecked());
+    QVERIFY(!copy.window->action(QStringLiteral("listen"))->isChecked());
 }
 
 namespace {
@@ -455,20 +462,20 @@ struct ChatProgramPlace {
 // the right and keeps its board where it was. The game link stays up, the
 // typed line reaches the partner's chat, and a move still goes through.
 // The same menu item closes the panel and the window is as before.
-void ChatFormTest::chatPanelOpensBesideARunningGame()
+void MainWindowTest::chatPanelOpensBesideARunningGame()
 {
     ChatProgramPlace place;
     QTcpServer partnerChat;
     QVERIFY(partnerChat.listen(QHostAddress::LocalHost, 0));
     Copy copy(1200, partnerChat.serverPort());
-    TChatForm& w = *copy.window;
+    MainWindow& w = *copy.window;
     QVERIFY(copy.activate());
     QTcpSocket partner;
     QVERIFY(connectPartner(copy, partner));
     const QSize closed = w.size();
     const QRect cell9 = w.cell(9)->geometry();
 
-    w.action(QStringLiteral("OpenChatten1"))->trigger();
+    w.action(QStringLiteral("openChat"))->trigger();
     ChatPanel* panel = w.chatPanel();
     QVERIFY(panel->isVisible());
     QCOMPARE(w.size(), closed + QSize(ChatPanel::kWidth, 0));
@@ -486,16 +493,16 @@ void ChatFormTest::chatPanelOpensBesideARunningGame()
     QTcpSocket* chat = partnerChat.nextPendingConnection();
     QByteArray said;
     QTRY_COMPARE(said += chat->readAll(), QByteArray("hallo\r\n"));
-    QTRY_COMPARE(w.memo()->toPlainText(), QStringLiteral("Ik: hallo"));
+    QTRY_COMPARE(w.memo()->toPlainText(), chatText(ChatText::OwnMark) + QStringLiteral("hallo"));
 
     QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
     QVERIFY(w.gameLink().serverActive());
-    QCOMPARE(w.statusText(), QStringLiteral("Verbonden met: 127.0.0.1"));
+    QCOMPARE(w.statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     click(copy, 5);
     QByteArray moved;
     QTRY_COMPARE(moved += partner.readAll(), QByteArray("5\r\n"));
 
-    w.action(QStringLiteral("OpenChatten1"))->trigger();
+    w.action(QStringLiteral("openChat"))->trigger();
     QVERIFY(!panel->isVisible());
     QVERIFY(!w.memo()->isVisible());
     QCOMPARE(w.size(), closed);
@@ -503,11 +510,11 @@ void ChatFormTest::chatPanelOpensBesideARunningGame()
     // The listener it switched on stays on until Afsluiten, as after
     // Verbinding verbreken.
     QVERIFY(w.serverSocket().isActive());
-    w.action(QStringLiteral("Exit1"))->trigger();
+    w.action(QStringLiteral("exit"))->trigger();
     QVERIFY(!w.serverSocket().isActive());
 }
 
-void ChatFormTest::chatPanelOffersTheRememberedAddressWithoutAPartner()
+void MainWindowTest::chatPanelOffersTheRememberedAddressWithoutAPartner()
 {
     ChatProgramPlace place;
     Copy copy;
@@ -515,17 +522,17 @@ void ChatFormTest::chatPanelOffersTheRememberedAddressWithoutAPartner()
     QVERIFY(hostTxt.open(QIODevice::WriteOnly));
     hostTxt.write("10.9.8.7");
     hostTxt.close();
-    copy.window->OpenChatten1Click();
+    copy.window->onOpenChat();
     QCOMPARE(copy.window->chatPanel()->addressField()->text(), QStringLiteral("10.9.8.7"));
 }
 
-void ChatFormTest::chatProgramStartsInsteadOfThePanel()
+void MainWindowTest::chatProgramStartsInsteadOfThePanel()
 {
     ChatProgramPlace place;
     const QString marker = place.addProgram();
     Copy copy;
     const QSize closed = copy.window->size();
-    copy.window->action(QStringLiteral("OpenChatten1"))->trigger();
+    copy.window->action(QStringLiteral("openChat"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     QVERIFY(!copy.window->chatPanel()->isVisible());
     QCOMPARE(copy.window->size(), closed);
@@ -534,20 +541,20 @@ void ChatFormTest::chatProgramStartsInsteadOfThePanel()
 
 // Another program holds the side-chat port: the panel opens all the same,
 // and says why the partner's answers will not arrive.
-void ChatFormTest::chatPanelSaysWhenAnswersCannotArrive()
+void MainWindowTest::chatPanelSaysWhenAnswersCannotArrive()
 {
     ChatProgramPlace place;
     QTcpServer squatter;
     QVERIFY(squatter.listen(QHostAddress::Any, 0));
     Copy copy(1200, 1024, squatter.serverPort());
-    TChatForm& window = *copy.window;
-    window.OpenChatten1Click();
+    MainWindow& window = *copy.window;
+    window.onOpenChat();
     QVERIFY(window.chatPanel()->isVisible());
     QVERIFY(!window.serverSocket().isActive());
     const QString status = window.chatPanel()->statusText();
-    QVERIFY2(status.startsWith(QStringLiteral("Antwoorden komen niet aan: ")) && status.size() > 27,
+    QVERIFY2(status.startsWith(chatText(ChatText::NotListening).arg(QString())) && status.size() > chatText(ChatText::NotListening).arg(QString()).size(),
              qPrintable(status));
 }
 
-QTEST_MAIN(ChatFormTest)
-#include "tst_chatform.moc"
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

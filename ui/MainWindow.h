@@ -3,8 +3,10 @@
 #include "game/MatchController.h"
 #include "link/GameLink.h"
 #include "chat/ChatEvents.h"
+#include "lan/Announcement.h"
 #include "lan/Discovery.h"
 #include "ui/LinkFeedback.h"
+#include "ui/QueuedCalls.h"
 
 #include <QMainWindow>
 
@@ -30,9 +32,9 @@ namespace vexmoor::ui {
 class CellEdit;
 class ChatPanel;
 class SoundPlayer;
-class TAboutBox;
+class AboutBox;
 
-struct FormConfig {
+struct WindowConfig {
     link::LinkConfig link;        // game ports and host.txt
     quint16 chatPort = 1024;      // the side-chat listener
     quint16 chatPartnerPort = 1024;  // the partner's, where the chat panel sends
@@ -43,45 +45,43 @@ struct FormConfig {
 
 // The main window. A thin layer: it shows what the match, the link and the
 // side chat keep, and turns window events into their handlers.
-class TChatForm : public QMainWindow,
-                  public game::Feedback,
-                  public link::LinkWindow,
-                  public link::UiQueue,
-                  public chat::ChatEvents {
+class MainWindow : public QMainWindow,
+                   public game::Feedback,
+                   public link::LinkWindow,
+                   public chat::ChatEvents {
     Q_OBJECT
 public:
-    TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig config = {},
-              QWidget* parent = nullptr);
-    ~TChatForm() override;
+    MainWindow(link::Outbox& outbox, SoundPlayer& sounds, WindowConfig config = {},
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Run once after construction, as the program starts.
-    void FormCreate();
+    void start();
 
     // Menu and button handlers.
-    void EditClick(game::CellIndex n);
-    void X1Click();
-    void O1Click();
-    void Clear1Click();
-    void Mute1Click();
-    void FileListenItemClick();
-    void FileConnectItemClick();
-    void SpeedButton2Click();
-    void Disconnect1Click();
-    void Exit1Click();
-    void OpenChatten1Click();
-    void About1Click();
-    void FormDeactivate();
+    void onCellClicked(game::CellIndex n);
+    void onChooseX();
+    void onChooseO();
+    void onNewGame();
+    void onMute();
+    void onListen();
+    void onConnect();
+    void onBreakLink();
+    void onExit();
+    void onOpenChat();
+    void onAbout();
+    void onDialogTookFocus();
 
     // What tests and the glue look at.
     const game::MatchController& match() const { return match_; }
     link::GameLink& gameLink() { return *link_; }
-    chat::ServerSocket& serverSocket() { return *ServerSocket; }
+    chat::ServerSocket& serverSocket() { return *chatListener_; }
     chat::ChatLog& chatLog() { return *chatLog_; }
     QString statusText() const;
     CellEdit* cell(game::CellIndex n) const { return cells_.at(n - 1); }
     QAction* action(const QString& objectName) const;
     QString counterText(int which) const;  // 0 won, 1 lost, 2 drawn
-    // The side-chat log (Memo2) and the chat panel around it are built when
+    // The side-chat log and the chat panel around it are built when
     // first wanted; asking for them here builds them too.
     QPlainTextEdit* memo();
     ChatPanel* chatPanel() { return &chatPanelNow(); }
@@ -102,9 +102,6 @@ public:
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     void setSideChatActive(bool active) override;
-
-    // link::UiQueue
-    void post(std::function<void()> work) override;
 
     // chat::ChatEvents
     void showError(const QString& text) override;
@@ -127,25 +124,30 @@ private:
     SoundPlayer& sounds_;
     game::MatchController match_;
     std::unique_ptr<chat::ChatLog> chatLog_;
-    std::unique_ptr<chat::ServerSocket> ServerSocket;
+    std::unique_ptr<chat::ServerSocket> chatListener_;  // the side chat's port
     LinkFeedback linkFeedback_{*this};  // the link's sounds, counting its links
     std::unique_ptr<lan::Discovery> discovery_;
+    std::unique_ptr<lan::Announcement> announcement_;
+    // Work the link's threads raise, run here in order; the window is
+    // brought up to date after each.
+    QueuedCalls uiQueue_{*this, [this] { refresh(); }};
     std::unique_ptr<chat::ChatClient> chatClient_;
-    std::unique_ptr<TAboutBox> AboutBox;
+    std::unique_ptr<AboutBox> aboutBox_;
     // Last, so it goes first: its threads have ended before anything they
     // post to goes.
     std::unique_ptr<link::GameLink> link_;
 
     std::array<CellEdit*, 9> cells_{};
-    std::array<QLabel*, 3> counters_{};  // Label2, Label4, Label6
+    std::array<QLabel*, 3> counters_{};  // won, lost, drawn
     QLabel* statusPanel_ = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QAction* FileListenItem = nullptr;
-    QAction* X1 = nullptr;
-    QAction* O1 = nullptr;
-    QAction* Clear1 = nullptr;
-    QAction* Mute1 = nullptr;
+    QToolButton* connectButton_ = nullptr;
+    // A second connect button, hidden once the window starts, as it always was.
+    QToolButton* spareConnectButton_ = nullptr;
+    QAction* listenAction_ = nullptr;
+    QAction* chooseXAction_ = nullptr;
+    QAction* chooseOAction_ = nullptr;
+    QAction* newGameAction_ = nullptr;
+    QAction* muteAction_ = nullptr;
     ChatPanel* chatPanel_ = nullptr;
     QSize closedSize_;  // the window's one size while the chat panel is closed
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace vexmoor::lan {
+namespace vexmoor::testhooks {
 
 // For the tests that drive real copies of the program: with
 // VEXMOOR_TEST_TRACE set, what the player sees (the status line, the
@@ -11,4 +11,4 @@ namespace vexmoor::lan {
 // clock's time in milliseconds. Silent otherwise.
 void testTrace(const std::string& what, const std::string& text);
 
-}  // namespace vexmoor::lan
+}  // namespace vexmoor::testhooks

@@ -1,4 +1,4 @@
-#include "ChatForm.h"
+#include "MainWindow.h"
 
 #include "AboutBox.h"
 #include "AddressDialog.h"
@@ -11,7 +11,7 @@
 #include "chat/ChatLog.h"
 #include "chat/ServerSocket.h"
 #include "lan/ServiceName.h"
-#include "lan/TestTrace.h"
+#include "testhooks/TestTrace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +42,7 @@ QColor cellBackground(game::CellColour colour, const QPalette& palette)
 
 }  // namespace
 
-TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig config,
+MainWindow::MainWindow(link::Outbox& outbox, SoundPlayer& sounds, WindowConfig config,
                      QWidget* parent)
     : QMainWindow(parent),
       outbox_(outbox),
@@ -50,8 +50,8 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
       match_(outbox, *this),
       chatLog_(std::make_unique<chat::ChatLog>())
 {
-    setObjectName(QStringLiteral("ChatForm"));
-    setWindowTitle(QStringLiteral("Vexmoor"));
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(caption(Caption::ProductName));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     buildControls();
@@ -61,99 +61,100 @@ TChatForm::TChatForm(link::Outbox& outbox, SoundPlayer& sounds, FormConfig confi
     setFixedSize(closedSize_);
     move(209, 110);
 
-    ServerSocket = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
+    chatListener_ = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, *this, *this);
     discovery_ = config.discovery();
+    announcement_ = std::make_unique<lan::Announcement>(
+        *discovery_, lan::ownerName(caption(Caption::UnnamedPlayer).toStdString()));
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
     chatLog_->setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
-    link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, *this, outbox_, config.link);
-    // The About box is built when it is asked for (About1Click), not here:
+    link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, uiQueue_, outbox_, config.link);
+    // The About box is built when it is asked for, not here:
     // nothing of it belongs in the first frame.
 
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TChatForm::onFocusWindowChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::onFocusWindowChanged);
     refresh();
 }
 
-TChatForm::~TChatForm() = default;
+MainWindow::~MainWindow() = default;
 
-void TChatForm::FormCreate()
+void MainWindow::start()
 {
-    FileListenItemClick();
-    SpeedButton2->hide();
+    onListen();
+    spareConnectButton_->hide();
     match_.resetFlags();
     refresh();
 }
 
 // ---- the board and the game menu
 
-void TChatForm::EditClick(game::CellIndex n)
+void MainWindow::onCellClicked(game::CellIndex n)
 {
-    match_.EditClick(n);
+    match_.playOwnMove(n);
     refresh();
 }
 
-void TChatForm::X1Click() { match_.X1Click(); }
-void TChatForm::O1Click() { match_.O1Click(); }
-void TChatForm::Clear1Click() { match_.Clear1Click(); }
-void TChatForm::Mute1Click() { sounds_.setMuted(!sounds_.muted()); }
+void MainWindow::onChooseX() { match_.chooseX(); }
+void MainWindow::onChooseO() { match_.chooseO(); }
+void MainWindow::onNewGame() { match_.startNewGame(); }
+void MainWindow::onMute() { sounds_.setMuted(!sounds_.muted()); }
 
 // ---- the link
 
-void TChatForm::FileListenItemClick() { link_->FileListenItemClick(); }
-void TChatForm::FileConnectItemClick() { SpeedButton2Click(); }
-void TChatForm::SpeedButton2Click() { link_->SpeedButton2Click(); refresh(); }
-void TChatForm::Disconnect1Click() { link_->Disconnect1Click(); announce(); }
+void MainWindow::onListen() { link_->listen(); }
+void MainWindow::onConnect() { link_->connectToPartner(); refresh(); }
+void MainWindow::onBreakLink() { link_->breakLink(); announce(); }
 
-void TChatForm::Exit1Click()
+void MainWindow::onExit()
 {
-    link_->Exit1Click();
+    link_->endForExit();
     close();
 }
 
-void TChatForm::FormDeactivate() { link_->FormDeactivate(); }
+void MainWindow::onDialogTookFocus() { link_->endForDialog(); }
 
 // The separate chat program where there is one; else the chat panel,
 // opened and closed by the same menu item. The window grows to the right
 // to hold it.
-void TChatForm::OpenChatten1Click()
+void MainWindow::onOpenChat()
 {
     if (chatPanel_ && chatPanel_->isVisible()) {
         chatPanel_->hide();
         setFixedSize(closedSize_);
         return;
     }
-    if (chat::OpenChatten1Click())
+    if (chat::launchChatProgram())
         return;
     // The partner's answers need our listener; the game link stays as it is.
     // The log is a conversation from now on: a partner connecting keeps it.
-    ServerSocket->setClearsLogOnConnect(false);
+    chatListener_->setClearsLogOnConnect(false);
     const QString listenProblem =
-        ServerSocket->setActive(true) ? QString() : ServerSocket->errorString();
+        chatListener_->setActive(true) ? QString() : chatListener_->errorString();
     setFixedSize(closedSize_ + QSize(ChatPanel::kWidth, 0));
     ChatPanel& panel = chatPanelNow();
     panel.move(centralWidget()->geometry().topRight() + QPoint(1, 0));
     panel.open(QString::fromStdString(link_->partnerAddress()), listenProblem);
 }
 
-void TChatForm::About1Click()
+void MainWindow::onAbout()
 {
-    AboutBox = std::make_unique<TAboutBox>(this);
-    AboutBox->exec();
-    AboutBox.reset();
+    aboutBox_ = std::make_unique<AboutBox>(this);
+    aboutBox_->exec();
+    aboutBox_.reset();
 }
 
-void TChatForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
     // The closed window lives on until the program ends; its link does not.
     link_->close();
     discovery_->withdraw();
-    ServerSocket->setActive(false);
+    chatListener_->setActive(false);
     event->accept();
 }
 
 // A dialog or message box of this window taking the focus from it ends the
 // link; switching to another application (or another main window) does not.
-void TChatForm::onFocusWindowChanged(QWindow* now)
+void MainWindow::onFocusWindowChanged(QWindow* now)
 {
     // An open menu is a popup window of its own; it takes nothing from the
     // main window.
@@ -165,7 +166,7 @@ void TChatForm::onFocusWindowChanged(QWindow* now)
         return;
     for (QWindow* owner = now->transientParent(); owner; owner = owner->transientParent()) {
         if (owner == windowHandle()) {
-            FormDeactivate();
+            onDialogTookFocus();
             refresh();
             return;
         }
@@ -174,7 +175,7 @@ void TChatForm::onFocusWindowChanged(QWindow* now)
 
 // ---- showing the state
 
-void TChatForm::refresh()
+void MainWindow::refresh()
 {
     for (game::CellIndex n = 1; n <= 9; ++n)
         refreshCell(n);
@@ -184,28 +185,23 @@ void TChatForm::refresh()
     counters_[2]->setText(QString::number(s.drawn));
     for (QLabel* label : counters_)
         label->adjustSize();
-    X1->setChecked(s.symbol == game::Symbol::X);
-    O1->setChecked(s.symbol == game::Symbol::O);
-    Clear1->setEnabled(s.newGameEnabled);
-    FileListenItem->setChecked(listenChecked_);
-    Mute1->setChecked(sounds_.muted());
+    chooseXAction_->setChecked(s.symbol == game::Symbol::X);
+    chooseOAction_->setChecked(s.symbol == game::Symbol::O);
+    newGameAction_->setEnabled(s.newGameEnabled);
+    listenAction_->setChecked(listenChecked_);
+    muteAction_->setChecked(sounds_.muted());
     announce();
 }
 
-// This copy is announced on the local network while its game server
-// listens, and says whether a partner plays with it.
-void TChatForm::announce()
+void MainWindow::announce()
 {
-    static const std::string owner = lan::ownerName();
-    if (closing_ || !link_->serverActive())
-        discovery_->withdraw();
-    else
-        discovery_->publish(owner, link_->listenPort(), linkFeedback_.linked());
+    announcement_->update(!closing_ && link_->serverActive(), link_->listenPort(),
+                          linkFeedback_.linked());
 }
 
 // A disabled cell keeps its mark and colour plainly visible: the disabled
 // palette group gets the same colours as the active one.
-void TChatForm::refreshCell(game::CellIndex n)
+void MainWindow::refreshCell(game::CellIndex n)
 {
     const game::Cell& c = match_.board().cell(n);
     CellEdit* edit = cells_[n - 1];
@@ -225,48 +221,48 @@ void TChatForm::refreshCell(game::CellIndex n)
         edit->setPalette(palette);
 }
 
-QString TChatForm::statusText() const { return statusPanel_->text(); }
+QString MainWindow::statusText() const { return statusPanel_->text(); }
 
-QAction* TChatForm::action(const QString& objectName) const
+QAction* MainWindow::action(const QString& objectName) const
 {
     return findChild<QAction*>(objectName);
 }
 
-QString TChatForm::counterText(int which) const { return counters_.at(which)->text(); }
+QString MainWindow::counterText(int which) const { return counters_.at(which)->text(); }
 
 // ---- game::Feedback
 
-void TChatForm::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(soundName(sound)); }
-void TChatForm::playResultSound(game::ResultSound sound) { sounds_.playResultSound(soundName(sound)); }
+void MainWindow::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(soundName(sound)); }
+void MainWindow::playResultSound(game::ResultSound sound) { sounds_.playResultSound(soundName(sound)); }
 
-void TChatForm::flashWindow()
+void MainWindow::flashWindow()
 {
     QApplication::alert(this, kFlashCount * kFlashIntervalMs);
 }
 
 // ---- link::LinkWindow and chat::ChatEvents
 
-void TChatForm::setStatus(game::Status status, const std::string& address)
+void MainWindow::setStatus(game::Status status, const std::string& address)
 {
     const QString text = ui::statusText(status, QString::fromStdString(address));
     statusPanel_->setText(text);
-    lan::testTrace("status", text.toStdString());
+    testhooks::testTrace("status", text.toStdString());
 }
 
 // ---- link::LinkWindow
 
-void TChatForm::setListenChecked(bool checked) { listenChecked_ = checked; refresh(); }
+void MainWindow::setListenChecked(bool checked) { listenChecked_ = checked; refresh(); }
 // The joined link has ended (the receive thread's last word).
-void TChatForm::systemBeep()
+void MainWindow::systemBeep()
 {
     linkFeedback_.linkEnded();
     QApplication::beep();
 }
-void TChatForm::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
-void TChatForm::newGame() { match_.Clear1Click(); refresh(); }
-void TChatForm::applyLine(const std::string& text) { match_.ClientSocket1Read(text); refresh(); }
+void MainWindow::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
+void MainWindow::newGame() { match_.startNewGame(); refresh(); }
+void MainWindow::applyLine(const std::string& text) { match_.applyPartnerLine(text); refresh(); }
 
-std::optional<std::string> TChatForm::askAddress(const std::string& last)
+std::optional<std::string> MainWindow::askAddress(const std::string& last)
 {
     AddressDialog dialog(*discovery_, QString::fromStdString(last), this);
     if (dialog.exec() != QDialog::Accepted)
@@ -274,27 +270,13 @@ std::optional<std::string> TChatForm::askAddress(const std::string& last)
     return dialog.textValue().toStdString();
 }
 
-void TChatForm::setSideChatActive(bool active) { ServerSocket->setActive(active); }
-
-// ---- link::UiQueue: queued calls keep the order they were posted in, and
-// the poster never waits.
-
-void TChatForm::post(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, work = std::move(work)] {
-            work();
-            refresh();
-        },
-        Qt::QueuedConnection);
-}
+void MainWindow::setSideChatActive(bool active) { chatListener_->setActive(active); }
 
 // ---- chat::ChatEvents
 
-void TChatForm::showError(const QString& text) { showMessageBox(text); }
+void MainWindow::showError(const QString& text) { showMessageBox(text); }
 
-void TChatForm::chatLogChanged()
+void MainWindow::chatLogChanged()
 {
     // A panel not yet built shows the whole log when it is.
     if (chatPanel_)
@@ -303,7 +285,7 @@ void TChatForm::chatLogChanged()
 
 // Message boxes never block the caller: the link's threads and the event
 // loop go on while the box is open.
-void TChatForm::showMessageBox(const QString& text)
+void MainWindow::showMessageBox(const QString& text)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
                                 QMessageBox::Ok, this);

@@ -1,10 +1,10 @@
-#include "lan/TestTrace.h"
+#include "testhooks/TestTrace.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-namespace vexmoor::lan {
+namespace vexmoor::testhooks {
 
 void testTrace(const std::string& what, const std::string& text)
 {
@@ -18,4 +18,4 @@ void testTrace(const std::string& what, const std::string& text)
     std::fflush(stdout);
 }
 
-}  // namespace vexmoor::lan
+}  // namespace vexmoor::testhooks

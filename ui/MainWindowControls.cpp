@@ -1,10 +1,11 @@
 // The window's controls and menus, at the places and sizes the players know.
-#include "ChatForm.h"
+#include "MainWindow.h"
 
 #include "CellEdit.h"
 #include "ChatPanel.h"
 #include "Fonts.h"
 #include "Pictures.h"
+#include "Texts.h"
 
 #include <QAction>
 #include <QFrame>
@@ -41,7 +42,7 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x)
 
 }  // namespace
 
-void TChatForm::buildControls()
+void MainWindow::buildControls()
 {
     setFont(namedFont(QStringLiteral("MS Sans Serif"), 10));
 
@@ -51,43 +52,43 @@ void TChatForm::buildControls()
     setCentralWidget(client);
 
     auto* bevel = new QFrame(client);
-    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setObjectName(QStringLiteral("menuRule"));
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(0, 0, kClientWidth, 2);
 
     auto* panel = new QWidget(client);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("counterPanel"));
     panel->setGeometry(0, 2, kClientWidth, 32);
 
-    SpeedButton1 = new QToolButton(panel);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setIcon(QIcon(picture(QStringLiteral(":/icons/connect.png"))));
-    SpeedButton1->setIconSize(QSize(20, 20));
-    SpeedButton1->setGeometry(8, 4, 27, 28);
-    SpeedButton1->setToolTip(QStringLiteral("Verbinden..."));
-    connect(SpeedButton1, &QToolButton::clicked, this, &TChatForm::FileConnectItemClick);
+    connectButton_ = new QToolButton(panel);
+    connectButton_->setObjectName(QStringLiteral("connectButton"));
+    connectButton_->setAutoRaise(true);
+    connectButton_->setIcon(QIcon(picture(QStringLiteral(":/icons/connect.png"))));
+    connectButton_->setIconSize(QSize(20, 20));
+    connectButton_->setGeometry(8, 4, 27, 28);
+    connectButton_->setToolTip(caption(Caption::ConnectButtonTip));
+    connect(connectButton_, &QToolButton::clicked, this, &MainWindow::onConnect);
 
-    SpeedButton2 = new QToolButton(panel);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setAutoRaise(true);
-    SpeedButton2->setGeometry(440, 3, 27, 28);
-    SpeedButton2->hide();
-    connect(SpeedButton2, &QToolButton::clicked, this, &TChatForm::SpeedButton2Click);
+    spareConnectButton_ = new QToolButton(panel);
+    spareConnectButton_->setObjectName(QStringLiteral("spareConnectButton"));
+    spareConnectButton_->setAutoRaise(true);
+    spareConnectButton_->setGeometry(440, 3, 27, 28);
+    spareConnectButton_->hide();
+    connect(spareConnectButton_, &QToolButton::clicked, this, &MainWindow::onConnect);
 
-    addLabel(panel, "Label1", QStringLiteral("Gewonnen:"), 38);
-    counters_[0] = addLabel(panel, "Label2", QStringLiteral("0"), 148);
-    addLabel(panel, "Label3", QStringLiteral("Verloren:"), 182);
-    counters_[1] = addLabel(panel, "Label4", QStringLiteral("0"), 270);
-    addLabel(panel, "Label5", QStringLiteral("Gelijk:"), 305);
-    counters_[2] = addLabel(panel, "Label6", QStringLiteral("0"), 366);
+    addLabel(panel, "wonLabel", caption(Caption::WonLabel), 38);
+    counters_[0] = addLabel(panel, "wonCount", QStringLiteral("0"), 148);
+    addLabel(panel, "lostLabel", caption(Caption::LostLabel), 182);
+    counters_[1] = addLabel(panel, "lostCount", QStringLiteral("0"), 270);
+    addLabel(panel, "drawnLabel", caption(Caption::DrawnLabel), 305);
+    counters_[2] = addLabel(panel, "drawnCount", QStringLiteral("0"), 366);
 
     for (game::CellIndex n = 1; n <= 9; ++n) {
         auto* cell = new CellEdit(client);
-        cell->setObjectName(QStringLiteral("Edit%1").arg(n));
+        cell->setObjectName(QStringLiteral("cell%1").arg(n));
         cell->setGeometry(QRect(kCellPos[n - 1], QSize(121, 118)));
-        connect(cell, &CellEdit::clicked, this, [this, n] { EditClick(n); });
+        connect(cell, &CellEdit::clicked, this, [this, n] { onCellClicked(n); });
         // Typed text becomes the cell's text; no handler runs.
         connect(cell, &QLineEdit::textEdited, this, [this, n](const QString& text) {
             match_.board().setText(n, text.toStdString());
@@ -96,9 +97,9 @@ void TChatForm::buildControls()
     }
 
     statusPanel_ = new QLabel(this);
-    statusPanel_->setObjectName(QStringLiteral("StatusBar1Panel0"));
+    statusPanel_->setObjectName(QStringLiteral("statusText"));
     auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(kStatusHeight);
     bar->addWidget(statusPanel_, 1);
@@ -108,14 +109,14 @@ void TChatForm::buildControls()
 // A hidden text view with its document costs almost a megabyte and a few
 // milliseconds, so the log and its panel wait until the player opens the
 // chat (or a test asks for them). Until then the log keeps what arrives.
-ChatPanel& TChatForm::chatPanelNow()
+ChatPanel& MainWindow::chatPanelNow()
 {
     if (chatPanel_)
         return *chatPanel_;
     // The side-chat log lies outside the client area; the chat panel shows
     // it at this place when the window grows to hold it.
     auto* memo = new QPlainTextEdit(centralWidget());
-    memo->setObjectName(QStringLiteral("Memo2"));
+    memo->setObjectName(QStringLiteral("chatLog"));
     memo->setReadOnly(true);
     QPalette memoPalette = memo->palette();
     memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
@@ -127,12 +128,12 @@ ChatPanel& TChatForm::chatPanelNow()
     return *chatPanel_;
 }
 
-QPlainTextEdit* TChatForm::memo()
+QPlainTextEdit* MainWindow::memo()
 {
     return chatPanelNow().memo();
 }
 
-void TChatForm::buildMenus()
+void MainWindow::buildMenus()
 {
     auto add = [this](QMenu* menu, const char* name, const QString& text, auto handler,
                       bool checkable = false) {
@@ -146,25 +147,24 @@ void TChatForm::buildMenus()
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Bestand"));
-    add(file, "OpenChatten1", QStringLiteral("&Open Chatten"), &TChatForm::OpenChatten1Click);
-    FileListenItem = add(file, "FileListenItem", QStringLiteral("&Luisteren"),
-                         &TChatForm::FileListenItemClick, true);
-    add(file, "FileConnectItem", QStringLiteral("&Verbinden..."), &TChatForm::FileConnectItemClick);
-    add(file, "Disconnect1", QStringLiteral("Verbinding ver&breken"), &TChatForm::Disconnect1Click);
-    file->addSeparator()->setObjectName(QStringLiteral("N1"));
-    add(file, "Exit1", QStringLiteral("&Afsluiten"), &TChatForm::Exit1Click);
+    QMenu* file = menuBar()->addMenu(caption(Caption::FileMenu));
+    add(file, "openChat", caption(Caption::OpenChat), &MainWindow::onOpenChat);
+    listenAction_ = add(file, "listen", caption(Caption::Listen), &MainWindow::onListen, true);
+    add(file, "connect", caption(Caption::Connect), &MainWindow::onConnect);
+    add(file, "breakLink", caption(Caption::BreakLink), &MainWindow::onBreakLink);
+    file->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
+    add(file, "exit", caption(Caption::Exit), &MainWindow::onExit);
 
-    QMenu* game = menuBar()->addMenu(QStringLiteral("&Spel"));
-    X1 = add(game, "X1", QStringLiteral("X"), &TChatForm::X1Click, true);
-    O1 = add(game, "O1", QStringLiteral("O"), &TChatForm::O1Click, true);
-    Clear1 = add(game, "Clear1", QStringLiteral("Nieuw Spel"), &TChatForm::Clear1Click);
+    QMenu* game = menuBar()->addMenu(caption(Caption::GameMenu));
+    chooseXAction_ = add(game, "chooseX", caption(Caption::ChooseX), &MainWindow::onChooseX, true);
+    chooseOAction_ = add(game, "chooseO", caption(Caption::ChooseO), &MainWindow::onChooseO, true);
+    newGameAction_ = add(game, "newGame", caption(Caption::NewGame), &MainWindow::onNewGame);
 
-    QMenu* sound = menuBar()->addMenu(QStringLiteral("&Geluid"));
-    Mute1 = add(sound, "Mute1", QStringLiteral("&Dempen"), &TChatForm::Mute1Click, true);
+    QMenu* sound = menuBar()->addMenu(caption(Caption::SoundMenu));
+    muteAction_ = add(sound, "mute", caption(Caption::Mute), &MainWindow::onMute, true);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, "About1", QStringLiteral("&Over quillon"), &TChatForm::About1Click);
+    QMenu* help = menuBar()->addMenu(caption(Caption::HelpMenu));
+    add(help, "about", caption(Caption::About), &MainWindow::onAbout);
 }
 
 }  // namespace vexmoor::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "link/UiQueue.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace vexmoor::ui {
+
+// Runs work posted from any thread on the UI thread as queued calls: Qt
+// keeps them in the order posted, and the poster never waits. After each
+// piece of work `afterEach` runs, so the window shows what it changed.
+// Calls still queued when `context` goes are dropped with it.
+class QueuedCalls : public link::UiQueue {
+public:
+    QueuedCalls(QObject& context, std::function<void()> afterEach);
+
+    void post(std::function<void()> work) override;
+
+private:
+    QObject& context_;
+    const std::function<void()> afterEach_;
+};
+
+}  // namespace vexmoor::ui
