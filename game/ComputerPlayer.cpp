@@ -20,13 +20,16 @@ constexpr std::array<Cells, kLines.size()> kLineCells = [] {
     return cells;
 }();
 
-bool hasLine(Cells cells)
-{
-    for (Cells line : kLineCells)
-        if ((cells & line) == line)
-            return true;
-    return false;
-}
+// Whether a set of cells holds a line, for each of the 512 sets.
+constexpr std::array<bool, 512> kHasLine = [] {
+    std::array<bool, 512> has{};
+    for (Cells cells = 0; cells < 512; ++cells)
+        for (Cells line : kLineCells)
+            has[cells] = has[cells] || (cells & line) == line;
+    return has;
+}();
+
+bool hasLine(Cells cells) { return kHasLine[cells]; }
 
 // The free cells among `candidates` that would give `holder` a line.
 Cells completing(Cells holder, Cells candidates)
@@ -41,68 +44,61 @@ Cells completing(Cells holder, Cells candidates)
 // Every position, in base 3 (0 free, 1 the side to move, 2 the other side),
 // has a value for the side to move: 0 a draw, k > 0 a win that leaves k-1
 // cells free, -k a loss that leaves k-1 free. Bigger is better, so a
-// quicker win and a later loss are preferred. 3^9 entries, filled once.
+// quicker win and a later loss are preferred. 3^9 entries, filled at the
+// first perfect move.
 constexpr int kPositions = 19683;
 using ValueTable = std::array<signed char, kPositions>;
 
-constexpr std::array<int, 9> kPow3{1, 3, 9, 27, 81, 243, 729, 2187, 6561};
+// A set of cells as a base-3 number with a 1 for each of its cells: a
+// position's index is this of the side to move's cells plus twice this of
+// the other side's.
+constexpr std::array<int, 512> kTernary = [] {
+    std::array<int, 512> ternary{};
+    for (Cells cells = 0; cells < 512; ++cells)
+        for (int i = 8; i >= 0; --i)
+            ternary[cells] = ternary[cells] * 3 + static_cast<int>(cells >> i & 1u);
+    return ternary;
+}();
 
-int positionIndex(Cells toMove, Cells other)
+int positionIndex(Cells toMove, Cells other) { return kTernary[toMove] + 2 * kTernary[other]; }
+
+// Fills the table from the full boards back to the empty one, so that
+// every position after a move is known before the position that makes it.
+ValueTable buildValueTable()
 {
-    int index = 0;
-    for (int i = 0; i < 9; ++i)
-        index += ((toMove >> i & 1u) + 2 * (other >> i & 1u)) * kPow3[i];
-    return index;
-}
-
-class TableBuilder {
-public:
-    ValueTable build()
-    {
-        known_.fill(false);
-        for (int index = 0; index < kPositions; ++index) {
-            Cells toMove = 0, other = 0;
-            for (int i = 0, rest = index; i < 9; ++i, rest /= 3) {
-                toMove |= (rest % 3 == 1 ? 1u : 0u) << i;
-                other |= (rest % 3 == 2 ? 1u : 0u) << i;
+    ValueTable table{};
+    for (int taken = 9; taken >= 0; --taken) {
+        for (Cells occupied = 0; occupied < 512; ++occupied) {
+            if (std::popcount(occupied) != taken)
+                continue;
+            // Every way to share the taken cells between the two sides.
+            for (Cells toMove = occupied;; toMove = (toMove - 1) & occupied) {
+                const Cells other = occupied ^ toMove;
+                int best;
+                if (hasLine(other))
+                    best = -(10 - taken);
+                else if (hasLine(toMove))  // only in a position no game reaches
+                    best = 10 - taken;
+                else if (taken == 9)
+                    best = 0;
+                else {
+                    best = -10;
+                    for (Cells cell = 1; cell < 512; cell <<= 1)
+                        if (!(occupied & cell))
+                            best = std::max(best, -table[positionIndex(other, toMove | cell)]);
+                }
+                table[positionIndex(toMove, other)] = static_cast<signed char>(best);
+                if (toMove == 0)
+                    break;
             }
-            value(toMove, other);
         }
-        return table_;
     }
-
-private:
-    int value(Cells toMove, Cells other)
-    {
-        const int index = positionIndex(toMove, other);
-        if (known_[index])
-            return table_[index];
-        const int free = 9 - std::popcount(toMove | other);
-        int best;
-        if (hasLine(other))
-            best = -(1 + free);
-        else if (hasLine(toMove))  // only in a position no game reaches
-            best = 1 + free;
-        else if (free == 0)
-            best = 0;
-        else {
-            best = -10;
-            for (CellIndex n = 1; n <= 9; ++n)
-                if (!((toMove | other) & cellBit(n)))
-                    best = std::max(best, -value(other, toMove | cellBit(n)));
-        }
-        known_[index] = true;
-        table_[index] = static_cast<signed char>(best);
-        return best;
-    }
-
-    ValueTable table_{};
-    std::array<bool, kPositions> known_{};
-};
+    return table;
+}
 
 const ValueTable& valueTable()
 {
-    static const ValueTable table = TableBuilder{}.build();
+    static const ValueTable table = buildValueTable();
     return table;
 }
 
