@@ -3,6 +3,7 @@
 #include "game/Feedback.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace vexmoor::ui {
 
@@ -13,12 +14,19 @@ namespace vexmoor::ui {
 // while one is up; the side chat's sounds do not pass here.
 class LinkFeedback : public game::Feedback {
 public:
-    explicit LinkFeedback(game::Feedback& window) : window_(window) {}
+    // `partnerCame` runs as a partner's link comes up, before the sound and
+    // before the new game that follows it.
+    LinkFeedback(game::Feedback& window, std::function<void()> partnerCame)
+        : window_(window), partnerCame_(std::move(partnerCame))
+    {
+    }
 
     void playLinkSound(game::LinkSound sound) override
     {
-        if (sound == game::LinkSound::Connect)
+        if (sound == game::LinkSound::Connect) {
             ++links_;
+            partnerCame_();
+        }
         else if (sound == game::LinkSound::Disconnect)
             linkEnded();
         window_.playLinkSound(sound);
@@ -31,6 +39,7 @@ public:
 
 private:
     game::Feedback& window_;
+    const std::function<void()> partnerCame_;
     int links_ = 0;
 };
 

@@ -19,8 +19,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <random>
 
 namespace vexmoor::ui {
 
@@ -47,8 +50,11 @@ MainWindow::MainWindow(link::Outbox& outbox, SoundPlayer& sounds, WindowConfig c
     : QMainWindow(parent),
       outbox_(outbox),
       sounds_(sounds),
-      match_(outbox, *this),
-      chatLog_(std::make_unique<chat::ChatLog>())
+      route_(outbox),
+      match_(route_, *this),
+      chatLog_(std::make_unique<chat::ChatLog>()),
+      computerPause_(config.computerPause),
+      computerSeed_(config.computerSeed)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(caption(Caption::ProductName));
@@ -101,7 +107,12 @@ void MainWindow::onMute() { sounds_.setMuted(!sounds_.muted()); }
 // ---- the link
 
 void MainWindow::onListen() { link_->listen(); }
-void MainWindow::onConnect() { link_->connectToPartner(); refresh(); }
+void MainWindow::onConnect()
+{
+    endComputerGame();
+    link_->connectToPartner();
+    refresh();
+}
 void MainWindow::onBreakLink() { link_->breakLink(); announce(); }
 
 void MainWindow::onExit()
@@ -111,6 +122,55 @@ void MainWindow::onExit()
 }
 
 void MainWindow::onDialogTookFocus() { link_->endForDialog(); }
+
+// ---- the computer as the partner
+
+void MainWindow::onPlayComputer()
+{
+    if (computer_) {
+        endComputerGame();
+        setStatus(game::Status::Listening, {});
+    } else if (!linkFeedback_.linked()) {
+        startComputerGame();
+    }
+}
+
+void MainWindow::onComputerLevel(game::Level level)
+{
+    computerLevel_ = level;
+    if (computer_) {
+        computer_->setLevel(level);
+        statusPanel_->setText(computerStatus(level));
+    }
+}
+
+// The computer takes the partner's place: the player's messages go to it,
+// its lines come back the way a partner's do, and the board is cleared as
+// when a partner arrives.
+void MainWindow::startComputerGame()
+{
+    const std::uint32_t seed = computerSeed_ ? *computerSeed_ : std::random_device{}();
+    computer_ = std::make_unique<game::ComputerPartner>(
+        computerLevel_, seed, match_.state().symbol,
+        [this](const std::string& line) { applyLine(line); },
+        [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            if (delay.count() == 0)
+                uiQueue_.post(std::move(work));
+            else
+                QTimer::singleShot(delay, this, std::move(work));
+        },
+        computerPause_);
+    route_.setComputer(computer_.get());
+    statusPanel_->setText(computerStatus(computerLevel_));
+    newGame();
+}
+
+// Whatever the computer still meant to do is dropped with it.
+void MainWindow::endComputerGame()
+{
+    route_.setComputer(nullptr);
+    computer_.reset();
+}
 
 // The separate chat program where there is one; else the chat panel,
 // opened and closed by the same menu item. The window grows to the right
@@ -190,6 +250,8 @@ void MainWindow::refresh()
     newGameAction_->setEnabled(s.newGameEnabled);
     listenAction_->setChecked(listenChecked_);
     muteAction_->setChecked(sounds_.muted());
+    playComputerAction_->setChecked(computer_ != nullptr);
+    playComputerAction_->setEnabled(computer_ || !linkFeedback_.linked());
     announce();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/ComputerPartner.h"
 #include "game/MatchController.h"
+#include "game/PartnerRoute.h"
 #include "link/GameLink.h"
 #include "chat/ChatEvents.h"
 #include "lan/Announcement.h"
@@ -11,6 +13,9 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +46,10 @@ struct WindowConfig {
     // Finding partners on the local network: the program passes the real
     // one; windows made by tests stay off the network.
     std::function<std::unique_ptr<lan::Discovery>()> discovery = lan::makeNoDiscovery;
+    // How long the computer thinks before it moves, so a person sees the
+    // move arrive; and its chance (a seed), which tests fix.
+    std::chrono::milliseconds computerPause{500};
+    std::optional<std::uint32_t> computerSeed;
 };
 
 // The main window. A thin layer: it shows what the match, the link and the
@@ -71,9 +80,12 @@ public:
     void onOpenChat();
     void onAbout();
     void onDialogTookFocus();
+    void onPlayComputer();
+    void onComputerLevel(game::Level level);
 
     // What tests and the glue look at.
     const game::MatchController& match() const { return match_; }
+    bool playingComputer() const { return computer_ != nullptr; }
     link::GameLink& gameLink() { return *link_; }
     chat::ServerSocket& serverSocket() { return *chatListener_; }
     chat::ChatLog& chatLog() { return *chatLog_; }
@@ -119,13 +131,22 @@ private:
     void onFocusWindowChanged(QWindow* now);
     void showMessageBox(const QString& text);
     void announce();
+    void startComputerGame();
+    void endComputerGame();
 
     link::Outbox& outbox_;
     SoundPlayer& sounds_;
+    game::PartnerRoute route_;  // the player's messages: to the link or the computer
     game::MatchController match_;
     std::unique_ptr<chat::ChatLog> chatLog_;
     std::unique_ptr<chat::ServerSocket> chatListener_;  // the side chat's port
-    LinkFeedback linkFeedback_{*this};  // the link's sounds, counting its links
+    // The link's sounds, counting its links; a partner who comes ends a
+    // game against the computer.
+    LinkFeedback linkFeedback_{*this, [this] { endComputerGame(); }};
+    std::unique_ptr<game::ComputerPartner> computer_;  // while it plays the partner
+    game::Level computerLevel_ = game::Level::Medium;
+    const std::chrono::milliseconds computerPause_;
+    const std::optional<std::uint32_t> computerSeed_;
     std::unique_ptr<lan::Discovery> discovery_;
     std::unique_ptr<lan::Announcement> announcement_;
     // Work the link's threads raise, run here in order; the window is
@@ -148,6 +169,7 @@ private:
     QAction* chooseOAction_ = nullptr;
     QAction* newGameAction_ = nullptr;
     QAction* muteAction_ = nullptr;
+    QAction* playComputerAction_ = nullptr;
     ChatPanel* chatPanel_ = nullptr;
     QSize closedSize_;  // the window's one size while the chat panel is closed
 

@@ -8,6 +8,7 @@
 #include "Texts.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -159,6 +160,28 @@ void MainWindow::buildMenus()
     chooseXAction_ = add(game, "chooseX", caption(Caption::ChooseX), &MainWindow::onChooseX, true);
     chooseOAction_ = add(game, "chooseO", caption(Caption::ChooseO), &MainWindow::onChooseO, true);
     newGameAction_ = add(game, "newGame", caption(Caption::NewGame), &MainWindow::onNewGame);
+    game->addSeparator()->setObjectName(QStringLiteral("computerSeparator"));
+    playComputerAction_ = add(game, "playComputer", caption(Caption::PlayComputer),
+                              &MainWindow::onPlayComputer, true);
+    QMenu* levels = game->addMenu(caption(Caption::LevelMenu));
+    levels->menuAction()->setObjectName(QStringLiteral("computerLevel"));
+    auto* levelGroup = new QActionGroup(levels);
+    const std::pair<const char*, game::Level> levelItems[] = {
+        {"levelEasy", game::Level::Easy},
+        {"levelMedium", game::Level::Medium},
+        {"levelPerfect", game::Level::Perfect},
+    };
+    for (const auto& [name, level] : levelItems) {
+        const Caption text = level == game::Level::Easy     ? Caption::LevelEasy
+                             : level == game::Level::Medium ? Caption::LevelMedium
+                                                            : Caption::LevelPerfect;
+        QAction* item = levels->addAction(caption(text));
+        item->setObjectName(QString::fromLatin1(name));
+        item->setCheckable(true);
+        item->setChecked(level == computerLevel_);
+        levelGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, level = level] { onComputerLevel(level); });
+    }
 
     QMenu* sound = menuBar()->addMenu(caption(Caption::SoundMenu));
     muteAction_ = add(sound, "mute", caption(Caption::Mute), &MainWindow::onMute, true);

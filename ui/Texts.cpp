@@ -69,8 +69,21 @@ QString caption(Caption caption)
         return QStringLiteral("Boter, kaas en eieren over het netwerk. Met dank aan "
                               "iedereen die meespeelde en meetestte.");
     case Caption::UnnamedPlayer: return QStringLiteral("speler");
+    case Caption::PlayComputer: return QStringLiteral("Tegen de &computer");
+    case Caption::LevelMenu: return QStringLiteral("&Niveau");
+    case Caption::LevelEasy: return QStringLiteral("&Makkelijk");
+    case Caption::LevelMedium: return QStringLiteral("&Gemiddeld");
+    case Caption::LevelPerfect: return QStringLiteral("&Onverslaanbaar");
     }
     return {};
+}
+
+QString computerStatus(game::Level level)
+{
+    const Caption name = level == game::Level::Easy     ? Caption::LevelEasy
+                         : level == game::Level::Medium ? Caption::LevelMedium
+                                                        : Caption::LevelPerfect;
+    return QStringLiteral("Tegen de computer (%1)").arg(caption(name).remove(QLatin1Char('&')));
 }
 
 std::string serviceName(const std::string& owner, const std::string& host)

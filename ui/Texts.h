@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ComputerPlayer.h"
 #include "game/Notices.h"
 
 #include <QString>
@@ -73,7 +74,16 @@ enum class Caption {
     FreeSoftware,
     Thanks,
     UnnamedPlayer,     // the player's name on the network when the system knows none
+    // Playing against the computer, under the game menu.
+    PlayComputer,
+    LevelMenu,
+    LevelEasy,
+    LevelMedium,
+    LevelPerfect,
 };
+
+// The status panel while the computer plays the partner at `level`.
+QString computerStatus(game::Level level);
 
 // This copy's name on the local network: who plays, on which host.
 std::string serviceName(const std::string& owner, const std::string& host);
