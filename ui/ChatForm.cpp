@@ -262,7 +262,7 @@ void TChatForm::systemBeep()
     linkFeedback_.linkEnded();
     QApplication::beep();
 }
-void TChatForm::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
+void TChatForm::showProblem(const link::Problem& problem) { showMessageBox(problemText(problem)); }
 void TChatForm::newGame() { match_.Clear1Click(); refresh(); }
 void TChatForm::applyLine(const std::string& text) { match_.ClientSocket1Read(text); refresh(); }
 
@@ -292,7 +292,7 @@ void TChatForm::post(std::function<void()> work)
 
 // ---- chat::ChatEvents
 
-void TChatForm::showError(const QString& text) { showMessageBox(text); }
+void TChatForm::showSocketError(chat::SocketError error) { showMessageBox(socketErrorText(error)); }
 
 void TChatForm::chatLogChanged()
 {

@@ -97,7 +97,7 @@ public:
     // link::LinkWindow
     void setListenChecked(bool checked) override;
     void systemBeep() override;
-    void showMessage(const std::string& text) override;
+    void showProblem(const link::Problem& problem) override;
     void newGame() override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
@@ -107,7 +107,7 @@ public:
     void post(std::function<void()> work) override;
 
     // chat::ChatEvents
-    void showError(const QString& text) override;
+    void showSocketError(chat::SocketError error) override;
     void chatLogChanged() override;
 
 protected:

@@ -4,8 +4,10 @@
 #include "ui/ChatForm.h"
 #include "ui/ChatPanel.h"
 #include "ui/SoundPlayer.h"
+#include "ui/Texts.h"
 
 #include "chat/ServerSocket.h"
+#include "link/LineReader.h"
 #include "link/Outbox.h"
 
 #include <QAction>
@@ -271,7 +273,8 @@ void ChatFormTest::overlongLineShowsThe500Message()
 
     partner.write(QByteArray(20000, 'x'));
     QTRY_VERIFY(openMessageBox());
-    QCOMPARE(openMessageBox()->text(), QStringLiteral("500 Max line length exceeded."));
+    QCOMPARE(openMessageBox()->text(),
+             vexmoor::ui::problemText({vexmoor::link::Problem::Kind::HostingError, vexmoor::link::kMaxLineLengthExceeded}));
     QCOMPARE(openMessageBox()->windowTitle(), QCoreApplication::applicationName());
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(copy.window->statusText(), QStringLiteral("Luisteren..."));
@@ -292,8 +295,9 @@ void ChatFormTest::busyPortIsReportedAndNothingClaimsToListen()
     window.show();
 
     QTRY_VERIFY(openMessageBox());
-    const QString text = openMessageBox()->text();
-    QVERIFY2(text.contains(QString::number(squatter.serverPort())), qPrintable(text));
+    QCOMPARE(openMessageBox()->text(),
+             vexmoor::ui::problemText(
+                 {vexmoor::link::Problem::Kind::CannotListen, "Address already in use", squatter.serverPort()}));
     QVERIFY(!window.action(QStringLiteral("FileListenItem"))->isChecked());
     QVERIFY(!window.statusText().contains(QStringLiteral("Luisteren...")));
     QVERIFY(!window.gameLink().serverActive());

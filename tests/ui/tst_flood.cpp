@@ -9,7 +9,7 @@
 
 #include "link/HandOff.h"
 #include "link/Outbox.h"
-#include "link/Socket.h"
+#include "net/Socket.h"
 
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -26,7 +26,7 @@
 
 using vexmoor::link::HandOff;
 using vexmoor::link::Outbox;
-using vexmoor::link::Socket;
+using vexmoor::net::Socket;
 using vexmoor::ui::FormConfig;
 using vexmoor::ui::SoundPlayer;
 using vexmoor::ui::TChatForm;
