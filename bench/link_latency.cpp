@@ -6,11 +6,11 @@
 #include "link/GameLink.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
-#include "link/Socket.h"
 #include "link/UiQueue.h"
+#include "net/Listen.h"
+#include "net/Lookup.h"
+#include "net/Socket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 using vexmoor::link::GameLink;
 using vexmoor::link::LinkConfig;
 using vexmoor::link::Outbox;
-using vexmoor::link::Socket;
+using vexmoor::net::Socket;
 
 constexpr int kMoves = 2000;
 
@@ -91,7 +91,7 @@ public:
     void setStatus(vexmoor::game::Status status, const std::string&) override { connected = status == vexmoor::game::Status::ConnectedTo; }
     void setListenChecked(bool) override {}
     void systemBeep() override {}
-    void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void showProblem(const vexmoor::link::Problem& problem) override { std::fprintf(stderr, "%s\n", problem.reason.c_str()); }
     void newGame() override {}
     void applyLine(const std::string&) override { ++lines; }
     std::optional<std::string> askAddress(const std::string&) override { return "127.0.0.1"; }
@@ -159,19 +159,12 @@ std::vector<double> linkLatencies(Copy& from, Copy& to, std::mt19937& random)
 
 std::pair<Socket, Socket> loopbackPair()
 {
-    Socket listener(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    ::bind(listener.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener.fd(), 1);
-    ::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&a), &length);
-    Socket client(::socket(AF_INET, SOCK_STREAM, 0));
-    if (::connect(client.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    using namespace vexmoor::net;
+    const Listening listener = listenOn(numericAddresses("127.0.0.1", 0)->endpoints.front(), 1, Mode::Blocking);
+    Connected client = connectFirst(numericAddresses("127.0.0.1", listener.port)->endpoints);
+    if (!client.socket.valid())
         throw std::runtime_error("raw connect failed");
-    Socket server(::accept(listener.fd(), nullptr, nullptr));
-    return {std::move(client), std::move(server)};
+    return {std::move(client.socket), acceptClient(listener.socket, Mode::Blocking).socket};
 }
 
 std::vector<double> rawLatencies(std::mt19937& random)

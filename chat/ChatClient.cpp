@@ -1,7 +1,5 @@
 #include "chat/ChatClient.h"
 
-#include "link/LinkError.h"
-
 namespace vexmoor::chat {
 
 ChatClient::ChatClient(quint16 port, QObject* parent) : QObject(parent), port_(port)
@@ -35,35 +33,34 @@ void ChatClient::send(const QString& host, const QString& line)
         phase_ = Phase::LookingUp;
         emit connecting(host_);
         // An address needs no lookup: connecting starts now.
-        if (std::optional<Addresses> numeric = numericAddresses(host_.toStdString(), port_))
+        if (std::optional<net::Addresses> numeric = net::numericAddresses(host_.toStdString(), port_))
             onFound(*numeric);
         else
             lookup_.start(host_, port_);
     }
 }
 
-void ChatClient::onFound(const Addresses& addresses)
+void ChatClient::onFound(const net::Addresses& addresses)
 {
     if (addresses.endpoints.empty()) {
-        giveUp(SocketError::HostNotFound, addresses.error);
+        giveUp(SocketError::HostNotFound, QString::fromLocal8Bit(addresses.error.c_str()));
         return;
     }
     phase_ = Phase::Connecting;
-    addresses_ = addresses.endpoints;
-    next_ = 0;
+    attempts_ = net::Attempts(addresses.endpoints);
     tryNext();
 }
 
-// Each address of the host in turn, until one connects; the last one's
-// failure is the one reported.
+// The next address of the host, by net::Attempts' rule; a connect that
+// fails later comes back here through onError().
 void ChatClient::tryNext()
 {
-    while (next_ < addresses_.size()) {
-        const int error = socket_.connectTo(addresses_[next_++]);
+    while (const net::Endpoint* address = attempts_.next()) {
+        const int error = socket_.connectTo(*address);
         if (error == 0)
             return;
         lastError_ = connectError(error);
-        lastReason_ = QString::fromLocal8Bit(link::systemErrorText(error).c_str());
+        lastReason_ = systemReason(error);
     }
     giveUp(lastError_, lastReason_);
 }
@@ -71,7 +68,7 @@ void ChatClient::tryNext()
 void ChatClient::onConnected()
 {
     phase_ = Phase::Connected;
-    addresses_.clear();
+    attempts_ = net::Attempts();
     emit connected(host_);
     const QStringList lines = std::exchange(waiting_, {});
     for (const QString& line : lines)
@@ -104,7 +101,7 @@ void ChatClient::onPeerClosed(const QString& reason)
 void ChatClient::giveUp(SocketError error, const QString& reason)
 {
     phase_ = Phase::Idle;
-    addresses_.clear();
+    attempts_ = net::Attempts();
     socket_.close();
     const QStringList unsent = std::exchange(waiting_, {});
     emit failed(host_, error, reason, unsent);

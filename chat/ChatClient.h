@@ -4,13 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
-#include <vector>
-
-#include "chat/Endpoint.h"
 #include "chat/HostLookup.h"
 #include "chat/SocketError.h"
 #include "chat/StreamSocket.h"
+#include "net/Lookup.h"
 
 namespace vexmoor::chat {
 
@@ -48,7 +45,7 @@ signals:
 private:
     enum class Phase { Idle, LookingUp, Connecting, Connected };
 
-    void onFound(const Addresses& addresses);
+    void onFound(const net::Addresses& addresses);
     void tryNext();
     void onConnected();
     void onError(SocketError error, const QString& reason);
@@ -62,8 +59,7 @@ private:
     Phase phase_ = Phase::Idle;
     HostLookup lookup_;
     StreamSocket socket_;
-    std::vector<Endpoint> addresses_;  // of host_, while connecting
-    std::size_t next_ = 0;             // the address to try next
+    net::Attempts attempts_;  // of host_, while connecting
     SocketError lastError_ = SocketError::Unknown;
     QString lastReason_;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "chat/SocketError.h"
 #include "game/Notices.h"
-
-#include <QString>
 
 #include <string>
 
@@ -15,8 +14,8 @@ public:
     virtual ~ChatEvents() = default;
     // The status panel; `address` follows ConnectedTo.
     virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
-    virtual void showError(const QString& text) = 0;  // an error box; never waits for the user
-    virtual void chatLogChanged() = 0;                 // the log has new content
+    virtual void showSocketError(SocketError error) = 0;  // an error box; never waits for the user
+    virtual void chatLogChanged() = 0;                     // the log has new content
 };
 
 }  // namespace vexmoor::chat

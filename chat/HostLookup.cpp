@@ -44,7 +44,7 @@ void HostLookup::start(const QString& host, quint16 port)
     ++threads;
     try {
         std::thread([lookup, name = host.toStdString(), port] {
-            Addresses found = lookUpAddresses(name, port);
+            net::Addresses found = net::lookUp(name, port);
             {
                 const std::lock_guard lock(lookup->mutex);
                 if (HostLookup* owner = lookup->owner)
@@ -58,7 +58,7 @@ void HostLookup::start(const QString& host, quint16 port)
         // No thread to be had: the name is not found this time, and the
         // answer still comes through the event loop, as always.
         --threads;
-        Addresses none{{}, QString::fromLocal8Bit(error.what())};
+        net::Addresses none{{}, error.what()};
         QMetaObject::invokeMethod(
             this, [this, lookup, none] { deliver(lookup, none); }, Qt::QueuedConnection);
     }
@@ -76,7 +76,7 @@ void HostLookup::cancel()
 }
 
 // An answer that comes after its lookup was cancelled or replaced is old.
-void HostLookup::deliver(const std::shared_ptr<Pending>& lookup, const Addresses& addresses)
+void HostLookup::deliver(const std::shared_ptr<Pending>& lookup, const net::Addresses& addresses)
 {
     if (lookup != pending_)
         return;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "chat/Endpoint.h"
+#include "net/Lookup.h"
 
 namespace vexmoor::chat {
 
@@ -28,11 +28,11 @@ public:
     static int threadsRunning();
 
 signals:
-    void found(const chat::Addresses& addresses);
+    void found(const net::Addresses& addresses);
 
 private:
     struct Pending;
-    void deliver(const std::shared_ptr<Pending>& lookup, const Addresses& addresses);
+    void deliver(const std::shared_ptr<Pending>& lookup, const net::Addresses& addresses);
 
     std::shared_ptr<Pending> pending_;
 };

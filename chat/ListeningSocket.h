@@ -5,8 +5,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "chat/Endpoint.h"
-#include "link/Socket.h"
+#include "net/Socket.h"
 
 namespace vexmoor::chat {
 
@@ -38,10 +37,8 @@ signals:
 
 private:
     void acceptPending();
-    bool fail(const char* step);
-    bool bindAndListen(const Endpoint& where, bool dualStack);
 
-    link::Socket listener_;
+    net::Socket listener_;
     quint16 port_ = 0;
     QString error_;
     QSocketNotifier notifier_{QSocketNotifier::Read};

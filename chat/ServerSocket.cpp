@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "chat/PeerAddress.h"
 #include "chat/StreamSocket.h"
+#include "net/Endpoint.h"
 
 namespace vexmoor::chat {
 
@@ -85,7 +85,7 @@ void ServerSocket::clientConnected(StreamSocket&)
 
 void ServerSocket::clientAccepted(StreamSocket& client)
 {
-    events_.setStatus(game::Status::ConnectedTo, dottedAddress(client.peer()).toStdString());
+    events_.setStatus(game::Status::ConnectedTo, net::addressText(client.peer()));
 }
 
 // `bytes` are all that the client had sent when it was read, up to the
@@ -114,7 +114,7 @@ void ServerSocket::onClientError(StreamSocket& client, SocketError error)
 {
     forget(client);
     client.close();
-    events_.showError(QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error)));
+    events_.showSocketError(error);
 }
 
 // Detaches the client from this listener and frees it once its signal

@@ -20,9 +20,8 @@ class StreamSocket;
 // Event-driven on the UI thread; sends nothing back.
 //
 // A client that closes or resets its connection leaves in the ordinary way.
-// Any other client error is shown as "Asynchronous socket error N", where N
-// is its SocketError number (for example 7 for Network, -1 for Unknown);
-// that client is then closed without the disconnect handler.
+// Any other client error goes to the window's error box with its
+// SocketError; that client is then closed without the disconnect handler.
 class ServerSocket : public QObject {
     Q_OBJECT
 public:

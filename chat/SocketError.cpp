@@ -1,4 +1,5 @@
 #include "chat/SocketError.h"
+#include "net/SystemError.h"
 
 #include <cerrno>
 
@@ -31,6 +32,11 @@ SocketError connectError(int systemError)
     default:
         return SocketError::Unknown;
     }
+}
+
+QString systemReason(int systemError)
+{
+    return QString::fromLocal8Bit(net::systemErrorText(systemError).c_str());
 }
 
 }  // namespace vexmoor::chat

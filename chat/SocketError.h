@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace vexmoor::chat {
 
 // Why a side-chat connection failed. The numbers are those of Qt's
@@ -18,5 +20,8 @@ enum class SocketError {
 
 // What a failed socket() or connect() means, by its errno value.
 SocketError connectError(int systemError);
+
+// The system's words for an errno value, as the chat panel shows them.
+QString systemReason(int systemError);
 
 }  // namespace vexmoor::chat

@@ -1,7 +1,5 @@
 #include "chat/StreamSocket.h"
 
-#include "link/LinkError.h"
-
 #include <QPointer>
 
 #include <cerrno>
@@ -9,22 +7,13 @@
 
 namespace vexmoor::chat {
 
-namespace {
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(link::systemErrorText(error).c_str());
-}
-
-}  // namespace
-
 StreamSocket::StreamSocket(QObject* parent) : QObject(parent)
 {
     connect(&readable_, &QSocketNotifier::activated, this, &StreamSocket::onReadable);
     connect(&writable_, &QSocketNotifier::activated, this, &StreamSocket::onWritable);
 }
 
-StreamSocket::StreamSocket(link::Socket connected, const Endpoint& peer, QObject* parent)
+StreamSocket::StreamSocket(net::Socket connected, const net::Endpoint& peer, QObject* parent)
     : StreamSocket(parent)
 {
     attach(std::move(connected), peer, false);
@@ -42,10 +31,10 @@ StreamSocket::State StreamSocket::state() const
     return connecting_ ? State::Connecting : State::Connected;
 }
 
-int StreamSocket::connectTo(const Endpoint& peer)
+int StreamSocket::connectTo(const net::Endpoint& peer)
 {
     close();
-    link::Socket socket(::socket(peer.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    net::Socket socket(::socket(peer.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!socket.valid())
         return errno;
     // EINTR too: the connect goes on in the background either way.
@@ -55,7 +44,7 @@ int StreamSocket::connectTo(const Endpoint& peer)
     return 0;
 }
 
-void StreamSocket::attach(link::Socket socket, const Endpoint& peer, bool connecting)
+void StreamSocket::attach(net::Socket socket, const net::Endpoint& peer, bool connecting)
 {
     socket_ = std::move(socket);
     peer_ = peer;
@@ -126,7 +115,7 @@ void StreamSocket::onWritable()
             error = errno;
         if (error != 0) {
             close();
-            emit errorOccurred(connectError(error), systemText(error));
+            emit errorOccurred(connectError(error), systemReason(error));
             return;
         }
         connecting_ = false;
@@ -167,9 +156,9 @@ void StreamSocket::end(int systemError)
     if (systemError == 0)
         emit peerClosed(QString());
     else if (systemError == ECONNRESET || systemError == EPIPE)
-        emit peerClosed(systemText(systemError));
+        emit peerClosed(systemReason(systemError));
     else
-        emit errorOccurred(SocketError::Network, systemText(systemError));
+        emit errorOccurred(SocketError::Network, systemReason(systemError));
 }
 
 }  // namespace vexmoor::chat

@@ -6,9 +6,9 @@
 #include <QSocketNotifier>
 #include <QString>
 
-#include "chat/Endpoint.h"
 #include "chat/SocketError.h"
-#include "link/Socket.h"
+#include "net/Endpoint.h"
+#include "net/Socket.h"
 
 namespace vexmoor::chat {
 
@@ -30,13 +30,13 @@ public:
 
     explicit StreamSocket(QObject* parent = nullptr);
     // A connected non-blocking descriptor, as accept gives it, and its peer.
-    StreamSocket(link::Socket connected, const Endpoint& peer, QObject* parent = nullptr);
+    StreamSocket(net::Socket connected, const net::Endpoint& peer, QObject* parent = nullptr);
     ~StreamSocket() override;
 
     // Starts connecting to `peer`, closing what was open; connected() or
     // errorOccurred() follows. A failure at once is returned instead, as an
     // errno value, and nothing follows; 0 otherwise.
-    int connectTo(const Endpoint& peer);
+    int connectTo(const net::Endpoint& peer);
     // Sent in order after everything written before. Ignored unless
     // connecting or connected.
     void write(QByteArrayView bytes);
@@ -45,7 +45,7 @@ public:
     void close();
 
     State state() const;
-    const Endpoint& peer() const { return peer_; }
+    const net::Endpoint& peer() const { return peer_; }
     qsizetype bytesToWrite() const { return outgoing_.size(); }
 
 signals:
@@ -60,14 +60,14 @@ signals:
     void errorOccurred(chat::SocketError error, const QString& reason);
 
 private:
-    void attach(link::Socket socket, const Endpoint& peer, bool connecting);
+    void attach(net::Socket socket, const net::Endpoint& peer, bool connecting);
     void onReadable();
     void onWritable();
     void flush();
     void end(int systemError);
 
-    link::Socket socket_;
-    Endpoint peer_;
+    net::Socket socket_;
+    net::Endpoint peer_;
     bool connecting_ = false;
     QByteArray outgoing_;
     QSocketNotifier readable_{QSocketNotifier::Read};

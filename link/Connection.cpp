@@ -1,11 +1,11 @@
 #include "link/Connection.h"
-#include "game/AddressText.h"
 #include "link/LineReader.h"
 #include "link/LinkError.h"
 #include "link/Wakeup.h"
+#include "net/Endpoint.h"
+#include "net/SystemError.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
@@ -25,7 +25,7 @@ constexpr std::size_t kChunk = 4096;
 
 }  // namespace
 
-Connection::Connection(Socket socket) : socket_(std::move(socket))
+Connection::Connection(net::Socket socket) : socket_(std::move(socket))
 {
     // A line goes out the moment it is written, not when the last is acked.
     const int on = 1;
@@ -41,7 +41,7 @@ void Connection::writeLine(const std::string& text)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw LinkError(systemErrorText(errno));
+            throw LinkError(net::systemErrorText(errno));
         }
         sent += static_cast<std::size_t>(n);
     }
@@ -64,7 +64,7 @@ Connection::Received Connection::receiveSome(bool block)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return Received::Nothing;
-        throw LinkError(systemErrorText(errno));
+        throw LinkError(net::systemErrorText(errno));
     }
 }
 
@@ -95,7 +95,7 @@ void Connection::waitForInput(int timeoutMs, Wakeup* wake)
         return;
     pollfd fds[2] = {{socket_.fd(), POLLIN, 0}, {wake ? wake->fd() : -1, POLLIN, 0}};
     if (pollFor(fds, wake ? 2 : 1, timeoutMs) < 0)
-        throw LinkError(systemErrorText(errno));
+        throw LinkError(net::systemErrorText(errno));
     if (wake && fds[1].revents != 0)
         wake->drain();
     if (fds[0].revents == 0)
@@ -113,7 +113,7 @@ void Connection::waitForWakeup(Wakeup& wake)
         return;
     pollfd fd{wake.fd(), POLLIN, 0};
     if (pollFor(&fd, 1, kNoLimit) < 0)
-        throw LinkError(systemErrorText(errno));
+        throw LinkError(net::systemErrorText(errno));
     wake.drain();
 }
 
@@ -160,19 +160,7 @@ void Connection::interrupt()
 
 std::string Connection::peerAddress() const
 {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(socket_.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {};
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
-        ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-        return text;
-    }
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    return game::dottedAddress(text);
+    return net::addressText(net::peerOf(socket_));
 }
 
 }  // namespace vexmoor::link

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Socket.h"
+#include "net/Socket.h"
 
 #include <atomic>
 #include <memory>
@@ -20,7 +20,7 @@ class Connection {
 public:
     static constexpr int kNoLimit = -1;
 
-    explicit Connection(Socket socket);
+    explicit Connection(net::Socket socket);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -61,7 +61,7 @@ private:
     enum class Received { Data, Nothing, Closed };
     Received receiveSome(bool block);
 
-    Socket socket_;
+    net::Socket socket_;
     std::string input_;
     std::atomic<bool> peerClosed_{false};
     std::atomic<bool> interrupted_{false};

@@ -8,20 +8,6 @@
 
 namespace vexmoor::link {
 
-std::string hostingErrorMessage(const std::string& error)
-{
-    std::string text = "500 ";
-    for (std::size_t i = 0; i < error.size(); ++i) {
-        if (error[i] == '\r' && i + 1 < error.size() && error[i + 1] == '\n') {
-            text += ' ';
-            ++i;
-        } else {
-            text += error[i];
-        }
-    }
-    return text;
-}
-
 HostSide::HostSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
                    std::uint16_t port)
     : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), listenPort_(port),
@@ -35,7 +21,7 @@ void HostSide::listen()
     if (auto error = server_.activate()) {
         window_.setStatus(game::Status::ListenFailed);
         window_.setListenChecked(false);
-        window_.showMessage("Kan niet luisteren op poort " + std::to_string(listenPort_) + ": " + *error);
+        window_.showProblem({Problem::Kind::CannotListen, *error, listenPort_});
         return;
     }
     window_.setListenChecked(true);
@@ -106,9 +92,9 @@ void HostSide::pumpPartner(Connection& connection, Pump& pump, bool applied)
     } catch (const LinkError& error) {
         // An error caused by our own teardown is no fault of the link.
         if (!connection.endedHere()) {
-            ui_.post([&w = window_, message = hostingErrorMessage(error.what())] {
+            ui_.post([&w = window_, problem = Problem{Problem::Kind::HostingError, error.what()}] {
                 w.setStatus(game::Status::InternalError);
-                w.showMessage(message);
+                w.showProblem(problem);
             });
         }
         connection.interrupt();

@@ -19,9 +19,6 @@ class Connection;
 class Pump;
 class Wakeup;
 
-// "500 " and the error text on one line: each CR LF becomes one space.
-std::string hostingErrorMessage(const std::string& error);
-
 // The hosting side: the game server and the session with the partner it
 // accepted. The menu side runs on the UI thread; serve() runs on the
 // partner's own thread and reaches the window only through the UiQueue.

@@ -36,7 +36,7 @@ void JoinSide::join()
     disconnect();
     close();
     if (auto error = Client.connect(clientHost, clientPort)) {
-        window_.showMessage(">>>kon niet verbinden: " + *error);
+        window_.showProblem({Problem::Kind::CannotConnect, *error});
         return;
     }
     ClientConnected();

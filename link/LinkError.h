@@ -14,7 +14,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The system's text for an errno value.
-std::string systemErrorText(int error);
-
 }  // namespace vexmoor::link

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/Notices.h"
+#include "link/Problem.h"
 
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ public:
     virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
     virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
     virtual void systemBeep() = 0;
-    virtual void showMessage(const std::string& text) = 0;     // a message box; never waits for the user
+    virtual void showProblem(const Problem& problem) = 0;      // a message box; never waits for the user
     virtual void newGame() = 0;                                // a partner arrived: the board is cleared
     virtual void applyLine(const std::string& text) = 0;       // a line the partner sent
     // The address dialog, offering `last` fully selected. nullopt on Cancel.

@@ -1,8 +1,9 @@
 #include "link/TcpServer.h"
 #include "link/LinkError.h"
+#include "net/Listen.h"
+#include "net/SystemError.h"
 
 #include <cerrno>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -18,67 +19,13 @@ TcpServer::~TcpServer()
     deactivate();
 }
 
-namespace {
-
-Socket listeningSocket(int family)
-{
-    Socket s(::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!s.valid())
-        return s;
-    const int on = 1;
-    ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (family == AF_INET6) {
-        const int off = 0;  // IPv4 partners too, as mapped addresses
-        ::setsockopt(s.fd(), IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-    }
-    return s;
-}
-
-int bindAny(const Socket& s, int family, std::uint16_t port)
-{
-    if (family == AF_INET6) {
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_any;
-        a.sin6_port = htons(port);
-        return ::bind(s.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    a.sin_port = htons(port);
-    return ::bind(s.fd(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-}
-
-std::uint16_t localPort(const Socket& s)
-{
-    sockaddr_storage a{};
-    socklen_t length = sizeof a;
-    if (::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        return 0;
-    if (a.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<sockaddr_in6*>(&a)->sin6_port);
-    return ntohs(reinterpret_cast<sockaddr_in*>(&a)->sin_port);
-}
-
-}  // namespace
-
 std::optional<std::string> TcpServer::bindListener()
 {
-    Socket s = listeningSocket(AF_INET6);
-    // Without IPv6 on this system, IPv4 alone.
-    if (!s.valid() || bindAny(s, AF_INET6, port_) != 0) {
-        const int v6Error = s.valid() ? errno : EAFNOSUPPORT;
-        if (s.valid() && v6Error != EAFNOSUPPORT && v6Error != EADDRNOTAVAIL)
-            return systemErrorText(v6Error);
-        s = listeningSocket(AF_INET);
-        if (!s.valid() || bindAny(s, AF_INET, port_) != 0)
-            return systemErrorText(errno);
-    }
-    if (::listen(s.fd(), SOMAXCONN) != 0)
-        return systemErrorText(errno);
-    boundPort_ = localPort(s);
-    listener_ = std::move(s);
+    net::Listening listening = net::listenOnAll(port_, SOMAXCONN, net::Mode::Blocking);
+    if (!listening.socket.valid())
+        return net::systemErrorText(listening.error);
+    boundPort_ = listening.port;
+    listener_ = std::move(listening.socket);
     return std::nullopt;
 }
 
@@ -132,12 +79,12 @@ void TcpServer::acceptLoop()
         }
         if (fds[1].revents != 0)
             return;
-        Socket accepted(::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!accepted.valid()) {
+        net::Accepted accepted = net::acceptClient(listener_, net::Mode::Blocking);
+        if (!accepted.socket.valid()) {
             // Out of descriptors: the pending connection stays readable, so
-            // back off instead of spinning.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                ::poll(&fds[1], 1, 100);
+            // back off instead of spinning; a stop still ends the wait.
+            if (net::acceptFailure(accepted.error) == net::AcceptFailure::BackOff)
+                ::poll(&fds[1], 1, net::kAcceptBackOffMs);
             continue;
         }
         bool busy;
@@ -151,7 +98,7 @@ void TcpServer::acceptLoop()
         // that ends without waiting for anyone.
         if (partnerThread_.joinable())
             partnerThread_.join();
-        auto connection = std::make_shared<Connection>(std::move(accepted));
+        auto connection = std::make_shared<Connection>(std::move(accepted.socket));
         {
             std::lock_guard lock(partnerMutex_);
             partner_ = connection;

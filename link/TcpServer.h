@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/Connection.h"
-#include "link/Socket.h"
 #include "link/Wakeup.h"
+#include "net/Socket.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,7 +44,7 @@ private:
 
     const std::uint16_t port_;
     const Serve serve_;
-    Socket listener_;
+    net::Socket listener_;
     std::unique_ptr<Wakeup> stop_;  // made by activate(), which reports its failure
     std::thread acceptThread_;
     std::atomic<bool> active_{false};

@@ -1,5 +1,6 @@
 #include "link/Wakeup.h"
 #include "link/LinkError.h"
+#include "net/SystemError.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace vexmoor::link {
 Wakeup::Wakeup() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (!fd_.valid())
-        throw LinkError(systemErrorText(errno));
+        throw LinkError(net::systemErrorText(errno));
 }
 
 void Wakeup::notify()

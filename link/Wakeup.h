@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Socket.h"
+#include "net/Socket.h"
 
 namespace vexmoor::link {
 
@@ -13,7 +13,7 @@ public:
     int fd() const { return fd_.fd(); }
 
 private:
-    Socket fd_;
+    net::Socket fd_;
 };
 
 }  // namespace vexmoor::link

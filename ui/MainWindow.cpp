@@ -320,7 +320,7 @@ void MainWindow::systemBeep()
     linkFeedback_.linkEnded();
     QApplication::beep();
 }
-void MainWindow::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
+void MainWindow::showProblem(const link::Problem& problem) { showMessageBox(problemText(problem)); }
 void MainWindow::newGame() { match_.startNewGame(); refresh(); }
 void MainWindow::applyLine(const std::string& text) { match_.applyPartnerLine(text); refresh(); }
 
@@ -336,7 +336,7 @@ void MainWindow::setSideChatActive(bool active) { chatListener_->setActive(activ
 
 // ---- chat::ChatEvents
 
-void MainWindow::showError(const QString& text) { showMessageBox(text); }
+void MainWindow::showSocketError(chat::SocketError error) { showMessageBox(socketErrorText(error)); }
 
 void MainWindow::chatLogChanged()
 {

@@ -109,14 +109,14 @@ public:
     // link::LinkWindow
     void setListenChecked(bool checked) override;
     void systemBeep() override;
-    void showMessage(const std::string& text) override;
+    void showProblem(const link::Problem& problem) override;
     void newGame() override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     void setSideChatActive(bool active) override;
 
     // chat::ChatEvents
-    void showError(const QString& text) override;
+    void showSocketError(chat::SocketError error) override;
     void chatLogChanged() override;
 
 protected:

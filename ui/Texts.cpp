@@ -13,6 +13,25 @@ QString statusText(game::Status status, const QString& address)
     return {};
 }
 
+QString problemText(const link::Problem& problem)
+{
+    const QString reason = QString::fromStdString(problem.reason);
+    switch (problem.kind) {
+    case link::Problem::Kind::CannotConnect: return QStringLiteral(">>>kon niet verbinden: ") + reason;
+    case link::Problem::Kind::CannotListen:
+        return QStringLiteral("Kan niet luisteren op poort %1: ").arg(problem.port) + reason;
+    case link::Problem::Kind::HostingError:
+        // On one line: each CR LF of the error text becomes one space.
+        return QStringLiteral("500 ") + QString(reason).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    }
+    return {};
+}
+
+QString socketErrorText(chat::SocketError error)
+{
+    return QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error));
+}
+
 QString chatText(ChatText text)
 {
     switch (text) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/ComputerPlayer.h"
+#include "chat/SocketError.h"
 #include "game/Notices.h"
+#include "link/Problem.h"
 
 #include <QString>
 
@@ -14,6 +16,11 @@ namespace vexmoor::ui {
 
 // The status panel's text; `address` follows "Verbonden met: ".
 QString statusText(game::Status status, const QString& address = {});
+
+// The message box for a problem of the game link, with its reason.
+QString problemText(const link::Problem& problem);
+// The error box for a side-chat client that failed, by its number.
+QString socketErrorText(chat::SocketError error);
 
 // The name a sound is stored under (its file, matched without regard to
 // case); the name SoundPlayer plays it by.

@@ -12,7 +12,7 @@
 // Records what the listener asks of the window.
 struct FakeChatEvents : vexmoor::chat::ChatEvents {
     QStringList statuses;
-    QStringList errors;
+    QList<vexmoor::chat::SocketError> errors;
     int logChanges = 0;
 
     // "Listening", "ConnectedTo 10.0.0.1": the status by name, as the
@@ -25,7 +25,7 @@ struct FakeChatEvents : vexmoor::chat::ChatEvents {
             text += QLatin1Char(' ') + QString::fromStdString(address);
         statuses << text;
     }
-    void showError(const QString& text) override { errors << text; }
+    void showSocketError(vexmoor::chat::SocketError error) override { errors << error; }
     void chatLogChanged() override { ++logChanges; }
     QString status() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 };

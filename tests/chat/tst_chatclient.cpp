@@ -162,7 +162,7 @@ private slots:
     {
         if (!isolation_.hosts)
             QSKIP("needs hosts of its own (root)");
-        const auto addresses = vexmoor::chat::lookUpAddresses(kTwoAddresses.toStdString(), 1024);
+        const auto addresses = vexmoor::net::lookUp(kTwoAddresses.toStdString(), 1024);
         QCOMPARE(addresses.endpoints.size(), std::size_t{2});
         if (addresses.endpoints.front().family() != AF_INET6)
             QSKIP("the system puts the IPv4 address first here");

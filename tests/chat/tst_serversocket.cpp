@@ -7,7 +7,6 @@
 
 #include "Fakes.h"
 #include "Pattern.h"
-#include "chat/PeerAddress.h"
 #include "chat/ServerSocket.h"
 #include "chat/StreamSocket.h"
 
@@ -47,23 +46,6 @@ struct Listener {
 class TestServerSocket : public QObject {
     Q_OBJECT
 private slots:
-    void dottedAddress_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("IPv4") << "127.0.0.1" << "127.0.0.1";
-        QTest::newRow("IPv4 through dual stack") << "::ffff:127.0.0.1" << "127.0.0.1";
-        QTest::newRow("IPv6") << "::1" << "::1";
-    }
-    void dottedAddress()
-    {
-        QFETCH(QString, address);
-        QFETCH(QString, shown);
-        const auto endpoints = vexmoor::chat::numericAddresses(address.toStdString(), 1024);
-        QVERIFY(endpoints);
-        QCOMPARE(vexmoor::chat::dottedAddress(endpoints->endpoints.front()), shown);
-    }
-
     void inactiveUntilSwitchedOn()
     {
         ChatLog log;
@@ -209,7 +191,7 @@ private slots:
         StreamSocket* accepted = l.server.findChildren<StreamSocket*>().first();
 
         emit accepted->errorOccurred(vexmoor::chat::SocketError::Network, QStringLiteral("Network is down"));
-        QCOMPARE(l.events.errors, QStringList{"Asynchronous socket error 7"});
+        QCOMPARE(l.events.errors, QList{vexmoor::chat::SocketError::Network});
         QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, kWaitMs);
         QCOMPARE(l.feedback.count("disconnect"), 0);
 

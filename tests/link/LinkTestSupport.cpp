@@ -72,6 +72,17 @@ void FakeWindow::setStatus(game::Status status, const std::string& address)
     record("status:" + std::string(name) + (address.empty() ? "" : " " + address));
 }
 
+void FakeWindow::showProblem(const Problem& problem)
+{
+    switch (problem.kind) {
+    case Problem::Kind::CannotConnect: record("problem:CannotConnect " + problem.reason); break;
+    case Problem::Kind::CannotListen:
+        record("problem:CannotListen " + std::to_string(problem.port) + " " + problem.reason);
+        break;
+    case Problem::Kind::HostingError: record("problem:HostingError " + problem.reason); break;
+    }
+}
+
 void FakeWindow::newGame()
 {
     record("newGame");

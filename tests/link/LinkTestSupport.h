@@ -2,8 +2,8 @@
 
 #include "game/MatchController.h"
 #include "link/LinkWindow.h"
-#include "link/Socket.h"
 #include "link/UiQueue.h"
+#include "net/Socket.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace vexmoor::link::test {
+
+using net::Socket;
 
 using Millis = std::chrono::milliseconds;
 inline constexpr Millis kDeadline{5000};  // generous; tests wait on conditions
@@ -41,7 +43,8 @@ private:
 };
 
 // Records every call as one short text: "status:Listening",
-// "status:ConnectedTo 10.0.0.1", "listen:1", "beep", "message:...",
+// "status:ConnectedTo 10.0.0.1", "listen:1", "beep",
+// "problem:CannotConnect Connection refused", "problem:CannotListen 1200 Address already in use",
 // "newGame", "line:5", "chat:1", "ask:<offered>". With a match attached,
 // lines and new games reach it. A FeedbackRecorder on `calls` puts the
 // sounds and flashes in between.
@@ -50,7 +53,7 @@ public:
     void setStatus(game::Status status, const std::string& address) override;
     void setListenChecked(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
     void systemBeep() override { record("beep"); }
-    void showMessage(const std::string& text) override { record("message:" + text); }
+    void showProblem(const Problem& problem) override;
     void newGame() override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;

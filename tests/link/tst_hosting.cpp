@@ -125,7 +125,7 @@ TEST_P(HostingError, IsReportedAndEndsTheConnection)
     inflict(p, GetParam());
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
     EXPECT_EQ(window.since(before), (Calls{"status:InternalError",
-                                           std::string("message:500 ") + GetParam().error,
+                                           std::string("problem:HostingError ") + GetParam().error,
                                            "status:Listening", "sound:disconnect"}));
     EXPECT_TRUE(p.sawClose());
 }
@@ -134,13 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostingError,
     ::testing::ValuesIn(wireFaults()),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(HostingErrorMessage, PutsTheTextOnOneLine)
-{
-    EXPECT_EQ(hostingErrorMessage("Socket Error # 10054\r\nConnection reset by peer."),
-              "500 Socket Error # 10054 Connection reset by peer.");
-    EXPECT_EQ(hostingErrorMessage("a\r\n\r\nb\rc\nd"), "500 a  b\rc\nd");
-}
 
 TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
 {
@@ -152,8 +145,8 @@ TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
     other.listen();
     EXPECT_FALSE(other.serverActive());
     EXPECT_EQ(otherWindow.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
-                                        "message:Kan niet luisteren op poort " + std::to_string(link().listenPort())
-                                            + ": Address already in use"}));
+                                        "problem:CannotListen " + std::to_string(link().listenPort())
+                                            + " Address already in use"}));
 }
 
 // A full descriptor table at start-up: the link is still made, and the
@@ -194,7 +187,7 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     }
     EXPECT_FALSE(link->serverActive());
     EXPECT_EQ(window.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
-                                   "message:Kan niet luisteren op poort 0: Too many open files"}));
+                                   "problem:CannotListen 0 Too many open files"}));
     // Once descriptors are there again, listening works.
     link->listen();
     EXPECT_TRUE(link->serverActive());

@@ -74,7 +74,7 @@ TEST_F(Joining, RefusedConnectIsToldAndStartsNoThread)
 {
     connectPort = closedPort();
     link().connectToPartner();
-    EXPECT_TRUE(window.saw("message:>>>kon niet verbinden: Connection refused"));
+    EXPECT_TRUE(window.saw("problem:CannotConnect Connection refused"));
     EXPECT_FALSE(window.saw("sound:connect"));
     EXPECT_FALSE(link().receiveThreadRunning());
 }

@@ -105,7 +105,7 @@ TEST_F(Teardown, ExitWhileAPartnerIsMidLine)
     EXPECT_FALSE(link().serverActive());
     ui.runUntil([&] { return ui.pending() == 0; });
     for (const std::string& call : window.calls)
-        EXPECT_EQ(call.rfind("message:", 0), std::string::npos) << call;
+        EXPECT_EQ(call.rfind("problem:", 0), std::string::npos) << call;
 }
 
 // A flooding partner fills the hand-off, and the UI side here applies

@@ -109,7 +109,7 @@ TEST_F(LinkStress, ResetByTheHostedPartnerIsReportedAndTheNextIsAccepted)
     exchange(p, 5, 1);
     reset(p);
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
-    EXPECT_TRUE(window.saw("message:500 Connection reset by peer"));
+    EXPECT_TRUE(window.saw("problem:HostingError Connection reset by peer"));
     PeerSocket next = partner();
     EXPECT_EQ(window.count("newGame"), 2);
 }
@@ -121,7 +121,7 @@ TEST_F(LinkStress, ResetByTheJoinedHostEndsTheReceiveThreadSilently)
     ASSERT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
     EXPECT_FALSE(window.saw("beep"));
     for (const std::string& call : window.calls)
-        EXPECT_EQ(call.rfind("message:", 0), std::string::npos) << call;
+        EXPECT_EQ(call.rfind("problem:", 0), std::string::npos) << call;
 }
 
 // The partner takes nothing while we keep posting: our writes fill its

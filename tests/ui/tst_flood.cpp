@@ -10,7 +10,7 @@
 
 #include "link/HandOff.h"
 #include "link/Outbox.h"
-#include "link/Socket.h"
+#include "net/Socket.h"
 
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -29,7 +29,7 @@ using vexmoor::game::Status;
 using vexmoor::ui::statusText;
 using vexmoor::link::HandOff;
 using vexmoor::link::Outbox;
-using vexmoor::link::Socket;
+using vexmoor::net::Socket;
 using vexmoor::ui::WindowConfig;
 using vexmoor::ui::SoundPlayer;
 using vexmoor::ui::MainWindow;

@@ -1,12 +1,13 @@
 #include "ui/AddressDialog.h"
-#include "ui/Texts.h"
 #include "ui/CellEdit.h"
 #include "PrivateConfig.h"
 #include "ui/MainWindow.h"
 #include "ui/ChatPanel.h"
 #include "ui/SoundPlayer.h"
+#include "ui/Texts.h"
 
 #include "chat/ServerSocket.h"
+#include "link/LineReader.h"
 #include "link/Outbox.h"
 
 #include <QAction>
@@ -278,7 +279,8 @@ void MainWindowTest::overlongLineShowsThe500Message()
 
     partner.write(QByteArray(20000, 'x'));
     QTRY_VERIFY(openMessageBox());
-    QCOMPARE(openMessageBox()->text(), QStringLiteral("500 Max line length exceeded."));
+    QCOMPARE(openMessageBox()->text(),
+             vexmoor::ui::problemText({vexmoor::link::Problem::Kind::HostingError, vexmoor::link::kMaxLineLengthExceeded}));
     QCOMPARE(openMessageBox()->windowTitle(), QCoreApplication::applicationName());
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
@@ -299,8 +301,9 @@ void MainWindowTest::busyPortIsReportedAndNothingClaimsToListen()
     window.show();
 
     QTRY_VERIFY(openMessageBox());
-    const QString text = openMessageBox()->text();
-    QVERIFY2(text.contains(QString::number(squatter.serverPort())), qPrintable(text));
+    QCOMPARE(openMessageBox()->text(),
+             vexmoor::ui::problemText(
+                 {vexmoor::link::Problem::Kind::CannotListen, "Address already in use", squatter.serverPort()}));
     QVERIFY(!window.action(QStringLiteral("listen"))->isChecked());
     QVERIFY(!window.statusText().contains(statusText(Status::Listening)));
     QVERIFY(!window.gameLink().serverActive());

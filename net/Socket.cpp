@@ -1,15 +1,8 @@
-#include "link/Socket.h"
-#include "link/LinkError.h"
+#include "net/Socket.h"
 
-#include <cstring>
 #include <unistd.h>
 
-namespace vexmoor::link {
-
-std::string systemErrorText(int error)
-{
-    return std::strerror(error);
-}
+namespace vexmoor::net {
 
 Socket& Socket::operator=(Socket&& other) noexcept
 {
@@ -36,4 +29,4 @@ void Socket::close()
     fd_ = -1;
 }
 
-}  // namespace vexmoor::link
+}  // namespace vexmoor::net

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vexmoor::link {
+namespace vexmoor::net {
 
 // Owns one socket descriptor and closes it in its destructor. Move-only, so
 // a descriptor has exactly one owner and is closed exactly once.
@@ -23,4 +23,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace vexmoor::link
+}  // namespace vexmoor::net
