@@ -1,19 +1,16 @@
 #pragma once
 
 #include "chat/SocketError.h"
-#include "game/Notices.h"
+#include "game/Feedback.h"
 
 #include <string>
 
 namespace vexmoor::chat {
 
-// What the side-chat listener asks of the window, on the UI thread.
-// Sounds and the flash go through game::Feedback.
-class ChatEvents {
+// What the side-chat listener asks of the window, on the UI thread,
+// besides the status panel. Sounds and the flash go through game::Feedback.
+class ChatEvents : public game::StatusPanel {
 public:
-    virtual ~ChatEvents() = default;
-    // The status panel; `address` follows ConnectedTo.
-    virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
     virtual void showSocketError(SocketError error) = 0;  // an error box; never waits for the user
     virtual void chatLogChanged() = 0;                     // the log has new content
 };

@@ -2,6 +2,8 @@
 
 #include "game/Notices.h"
 
+#include <string>
+
 namespace vexmoor::game {
 
 // Sounds and the window flash that the match, the link and the side chat
@@ -12,6 +14,14 @@ public:
     virtual void playLinkSound(LinkSound sound) = 0;
     virtual void playResultSound(ResultSound sound) = 0;
     virtual void flashWindow() = 0;
+};
+
+// The window's status panel, which the link and the side chat both set;
+// `address` follows ConnectedTo.
+class StatusPanel {
+public:
+    virtual ~StatusPanel() = default;
+    virtual void setStatus(Status status, const std::string& address = {}) = 0;
 };
 
 }  // namespace vexmoor::game

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/Notices.h"
+#include "game/Feedback.h"
 #include "link/Problem.h"
 
 #include <optional>
@@ -8,15 +8,12 @@
 
 namespace vexmoor::link {
 
-// What the game link asks of the window, besides the sounds (game::Feedback).
+// What the game link asks of the window, besides the status panel and the
+// sounds (game::Feedback).
 // Every call is made on the UI thread: work raised on a network thread
 // reaches it through the UiQueue.
-class LinkWindow {
+class LinkWindow : public game::StatusPanel {
 public:
-    virtual ~LinkWindow() = default;
-
-    // The status panel; `address` follows ConnectedTo.
-    virtual void setStatus(game::Status status, const std::string& address = {}) = 0;
     virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
     virtual void systemBeep() = 0;
     virtual void showProblem(const Problem& problem) = 0;      // a message box; never waits for the user

@@ -144,7 +144,6 @@ void TextsTest::socketErrorText()
     QCOMPARE(vexmoor::ui::socketErrorText(SocketError::ConnectionRefused),
              QStringLiteral("Asynchronous socket error 0"));
 }
-};
 
 QTEST_GUILESS_MAIN(TextsTest)
 #include "tst_texts.moc"
