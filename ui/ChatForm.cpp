@@ -4,8 +4,9 @@
 #include "AddressDialog.h"
 #include "CellEdit.h"
 #include "ChatPanel.h"
-#include "SoundPlayer.h"
 #include "Texts.h"
+#include "sound/SoundNames.h"
+#include "sound/SoundPlayer.h"
 #include "chat/ChatClient.h"
 #include "chat/ChatLauncher.h"
 #include "chat/ChatLog.h"
@@ -236,8 +237,8 @@ QString TChatForm::counterText(int which) const { return counters_.at(which)->te
 
 // ---- game::Feedback
 
-void TChatForm::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(soundName(sound)); }
-void TChatForm::playResultSound(game::ResultSound sound) { sounds_.playResultSound(soundName(sound)); }
+void TChatForm::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(sound::soundName(sound)); }
+void TChatForm::playResultSound(game::ResultSound sound) { sounds_.playResultSound(sound::soundName(sound)); }
 
 void TChatForm::flashWindow()
 {

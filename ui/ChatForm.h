@@ -25,11 +25,15 @@ class ChatLog;
 class ServerSocket;
 }
 
+namespace vexmoor::sound {
+class SoundPlayer;
+}
+
 namespace vexmoor::ui {
 
 class CellEdit;
 class ChatPanel;
-class SoundPlayer;
+using sound::SoundPlayer;
 class TAboutBox;
 
 struct FormConfig {

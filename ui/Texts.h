@@ -4,19 +4,13 @@
 
 #include <QString>
 
-#include <array>
-
-// The words the user reads and the sounds he hears, for what the layers
-// below the window name. The one place to change a wording.
+// The words the user reads, for what the layers below the window name. The
+// one place to change a wording. (The sounds' files are named in the sound
+// layer, sound/SoundNames.h.)
 namespace vexmoor::ui {
 
 // The status panel's text; `address` follows "Verbonden met: ".
 QString statusText(game::Status status, const QString& address = {});
-
-// The name a sound is stored under (its file, matched without regard to
-// case); the name SoundPlayer plays it by.
-QString soundName(game::LinkSound sound);
-QString soundName(game::ResultSound sound);
 
 // The chat panel's words. Where a text takes them, %1 is the partner's
 // address and %2 the system's reason.
@@ -33,9 +27,5 @@ enum class ChatText {
     NotListening,   // %1 is why the listener could not start
 };
 QString chatText(ChatText text);
-
-// The sounds read into memory at start-up, in this order.
-inline constexpr std::array<game::LinkSound, 3> kLinkSounds{
-    game::LinkSound::Message, game::LinkSound::Connect, game::LinkSound::Disconnect};
 
 }  // namespace vexmoor::ui

@@ -4,7 +4,7 @@
 #include "ui/AddressDialog.h"
 #include "PrivateConfig.h"
 #include "ui/ChatForm.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "chat/ServerSocket.h"
 #include "link/Outbox.h"
 
@@ -17,7 +17,8 @@
 
 using vexmoor::link::Outbox;
 using vexmoor::ui::FormConfig;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::TChatForm;
 
 namespace {
@@ -61,7 +62,7 @@ struct Copy {
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     Announced announced;
     std::unique_ptr<TChatForm> window;
 };

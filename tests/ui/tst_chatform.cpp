@@ -3,7 +3,7 @@
 #include "PrivateConfig.h"
 #include "ui/ChatForm.h"
 #include "ui/ChatPanel.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include "chat/ServerSocket.h"
 #include "link/Outbox.h"
@@ -32,7 +32,8 @@
 using vexmoor::link::Outbox;
 using vexmoor::ui::ChatPanel;
 using vexmoor::ui::FormConfig;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::TChatForm;
 
 namespace {
@@ -71,7 +72,7 @@ struct Copy {
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     std::unique_ptr<TChatForm> window;
 };
 
@@ -284,7 +285,7 @@ void ChatFormTest::busyPortIsReportedAndNothingClaimsToListen()
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     FormConfig config = vexmoor::ui::test::privateConfig(dir);
     config.link.listenPort = squatter.serverPort();
     TChatForm window(outbox, sounds, config);

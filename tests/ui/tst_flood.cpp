@@ -5,7 +5,7 @@
 #include "ui/CellEdit.h"
 #include "PrivateConfig.h"
 #include "ui/ChatForm.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include "link/HandOff.h"
 #include "link/Outbox.h"
@@ -28,7 +28,8 @@ using vexmoor::link::HandOff;
 using vexmoor::link::Outbox;
 using vexmoor::link::Socket;
 using vexmoor::ui::FormConfig;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::TChatForm;
 
 namespace {
@@ -82,7 +83,7 @@ private slots:
         QTemporaryDir dir;
         FormConfig config = vexmoor::ui::test::privateConfig(dir);
         Outbox outbox;
-        SoundPlayer sounds;
+        SoundPlayer sounds{makePulseSoundOutput()};
         CountingForm window(outbox, sounds, config);
         window.FormCreate();
         window.show();

@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace vexmoor::ui {
+namespace vexmoor::sound {
 
 // The sound server's client library, opened at run time when the first
 // sound needs it: it and what it links (libsndfile and its codecs among
@@ -37,4 +37,4 @@ struct PulseLibrary {
     static const PulseLibrary* get(std::string& why);
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound
