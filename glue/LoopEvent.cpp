@@ -1,5 +1,6 @@
 #include "glue/LoopEvent.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -9,36 +10,44 @@
 
 namespace vexmoor::glue {
 
-QSocketNotifier* LoopEvent::addNotifier(int fd, QSocketNotifier::Type type, std::function<void()> fire)
-{
-    auto* n = new QSocketNotifier(fd, type, this);
-    n->setEnabled(false);
-    connect(n, &QSocketNotifier::activated, this, std::move(fire));
-    return n;
-}
-
-QTimer* LoopEvent::addTimer(bool everyTurn, std::function<void()> fire)
-{
-    auto* t = new QTimer(this);
-    if (everyTurn) {
-        t->setInterval(0);
-    } else {
-        t->setSingleShot(true);
-        t->setTimerType(Qt::PreciseTimer);
-    }
-    connect(t, &QTimer::timeout, this, std::move(fire));
-    return t;
-}
-
 void LoopEvent::free()
 {
     freed_ = true;
-    for (QSocketNotifier* n : findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-        n->setEnabled(false);
-    for (QTimer* t : findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-        t->stop();
+    disarm();
     deleteLater();
 }
+
+DescriptorWatch::DescriptorWatch(QObject* owner, int fd)
+    : LoopEvent(owner),
+      fd_(fd),
+      reading_(new QSocketNotifier(fd, QSocketNotifier::Read, this)),
+      writing_(new QSocketNotifier(fd, QSocketNotifier::Write, this))
+{
+    watch(false, false);
+    connect(reading_, &QSocketNotifier::activated, this, [this] { dispatch([this] { ready(false); }); });
+    connect(writing_, &QSocketNotifier::activated, this, [this] { dispatch([this] { ready(true); }); });
+}
+
+void DescriptorWatch::watch(bool reading, bool writing)
+{
+    reading_->setEnabled(reading);
+    writing_->setEnabled(writing);
+}
+
+Alarm::Alarm(QObject* owner, bool everyTurn) : LoopEvent(owner), timer_(new QTimer(this))
+{
+    if (everyTurn) {
+        timer_->setInterval(0);
+    } else {
+        timer_->setSingleShot(true);
+        timer_->setTimerType(Qt::PreciseTimer);
+    }
+    connect(timer_, &QTimer::timeout, this, [this] { dispatch([this] { ring(); }); });
+}
+
+void Alarm::start(int ms) { timer_->start(ms); }
+void Alarm::start() { timer_->start(); }
+void Alarm::stop() { timer_->stop(); }
 
 namespace {
 

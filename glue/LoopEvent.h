@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 
 #include <sys/time.h>
 
-#include <functional>
-
+class QSocketNotifier;
 class QTimer;
 
 namespace vexmoor::glue {
@@ -26,12 +24,10 @@ class LoopEvent : public QObject {
 public:
     explicit LoopEvent(QObject* owner) : QObject(owner) {}
 
-    // A child notifier on `fd` that calls `fire`; off until enabled.
-    QSocketNotifier* addNotifier(int fd, QSocketNotifier::Type type, std::function<void()> fire);
-    // A child timer that calls `fire`: single-shot and to the millisecond,
-    // or (`everyTurn`) one that fires on every turn of the loop while it runs.
-    QTimer* addTimer(bool everyTurn, std::function<void()> fire);
+    bool freed() const { return freed_; }
+    void free();
 
+protected:
     // Runs a callback of the library's for this event, unless it has been
     // freed or is inside one already.
     template <typename Call>
@@ -44,12 +40,45 @@ public:
         dispatching_ = false;
     }
 
-    bool freed() const { return freed_; }
-    void free();
-
 private:
+    virtual void disarm() = 0;
+
     bool dispatching_ = false;
     bool freed_ = false;
+};
+
+// A watch on a descriptor: a notifier for reading and one for writing.
+class DescriptorWatch : public LoopEvent {
+public:
+    DescriptorWatch(QObject* owner, int fd);
+    int fd() const { return fd_; }
+    void watch(bool reading, bool writing);
+
+private:
+    // The descriptor is ready for reading (`forWriting` false) or writing,
+    // or has an error or a hang-up; runs only while the watch is live.
+    virtual void ready(bool forWriting) = 0;
+    void disarm() override { watch(false, false); }
+
+    int fd_;
+    QSocketNotifier* reading_;
+    QSocketNotifier* writing_;
+};
+
+// A timeout: single-shot and to the millisecond, or (`everyTurn`) one that
+// runs on every turn of the loop while it is started.
+class Alarm : public LoopEvent {
+public:
+    Alarm(QObject* owner, bool everyTurn);
+    void start(int ms);
+    void start();  // again, with the interval it has
+    void stop();
+
+private:
+    virtual void ring() = 0;  // runs only while the alarm is live
+    void disarm() override { stop(); }
+
+    QTimer* timer_;
 };
 
 // How long until `when`, an absolute time on the wall clock (or on the

@@ -2,56 +2,57 @@
 
 #include "glue/LoopEvent.h"
 
-#include <QSocketNotifier>
-#include <QTimer>
+using vexmoor::glue::Alarm;
+using vexmoor::glue::DescriptorWatch;
 
-using vexmoor::glue::LoopEvent;
-
-// The library declares these three only by name.
-
-struct pa_io_event : LoopEvent {
-    using LoopEvent::LoopEvent;
-    pa_mainloop_api* api = nullptr;
-    int fd = -1;
-    pa_io_event_cb_t callback = nullptr;
-    void* userdata = nullptr;
-    pa_io_event_destroy_cb_t destroy = nullptr;
-    QSocketNotifier* readable = nullptr;
-    QSocketNotifier* writable = nullptr;
+// The library declares these three only by name. Each holds the library's
+// callback and the destroy callback it may set.
+template <typename Kind, typename Callback, typename DestroyCallback>
+struct PulseEvent : Kind {
+    template <typename... KindArguments>
+    PulseEvent(pa_mainloop_api* api, Callback callback, void* userdata, KindArguments... arguments)
+        : Kind(static_cast<QObject*>(api->userdata), arguments...),
+          api(api), callback(callback), userdata(userdata)
+    {
+    }
+    pa_mainloop_api* api;
+    Callback callback;
+    void* userdata;
+    DestroyCallback destroy = nullptr;
 };
 
-struct pa_time_event : LoopEvent {
-    using LoopEvent::LoopEvent;
-    pa_mainloop_api* api = nullptr;
-    pa_time_event_cb_t callback = nullptr;
-    void* userdata = nullptr;
-    pa_time_event_destroy_cb_t destroy = nullptr;
+struct pa_io_event : PulseEvent<DescriptorWatch, pa_io_event_cb_t, pa_io_event_destroy_cb_t> {
+    using PulseEvent::PulseEvent;
+
+private:
+    // A socket closed by the server reads as readable; the library finds
+    // the end of the stream when it reads.
+    void ready(bool forWriting) override
+    {
+        callback(api, this, fd(), forWriting ? PA_IO_EVENT_OUTPUT : PA_IO_EVENT_INPUT, userdata);
+    }
+};
+
+struct pa_time_event : PulseEvent<Alarm, pa_time_event_cb_t, pa_time_event_destroy_cb_t> {
+    using PulseEvent::PulseEvent;
     timeval when{};
-    QTimer* alarm = nullptr;
+
+private:
+    void ring() override { callback(api, this, &when, userdata); }
 };
 
-struct pa_defer_event : LoopEvent {
-    using LoopEvent::LoopEvent;
-    pa_mainloop_api* api = nullptr;
-    pa_defer_event_cb_t callback = nullptr;
-    void* userdata = nullptr;
-    pa_defer_event_destroy_cb_t destroy = nullptr;
-    QTimer* alarm = nullptr;
+// Work for the next turn of the loop: a zero timer runs once on every turn
+// while it is enabled.
+struct pa_defer_event : PulseEvent<Alarm, pa_defer_event_cb_t, pa_defer_event_destroy_cb_t> {
+    using PulseEvent::PulseEvent;
+
+private:
+    void ring() override { callback(api, this, userdata); }
 };
 
 namespace vexmoor::glue {
 
 namespace {
-
-template <typename Event>
-Event* newEvent(pa_mainloop_api* api, decltype(Event::callback) callback, void* userdata)
-{
-    auto* e = new Event(static_cast<QObject*>(api->userdata));
-    e->api = api;
-    e->callback = callback;
-    e->userdata = userdata;
-    return e;
-}
 
 // The library hears of the end of an event it freed at once, through its
 // destroy callback; the event itself goes as every freed event does.
@@ -69,33 +70,19 @@ void setDestroy(Event* e, DestroyCallback destroy)
     e->destroy = destroy;
 }
 
-// ---- sockets
-
 void ioEnable(pa_io_event* e, pa_io_event_flags_t events)
 {
-    e->readable->setEnabled(events & (PA_IO_EVENT_INPUT | PA_IO_EVENT_HANGUP | PA_IO_EVENT_ERROR));
-    e->writable->setEnabled(events & PA_IO_EVENT_OUTPUT);
-}
-
-void ioFire(pa_io_event* e, pa_io_event_flags_t what)
-{
-    e->dispatch([e, what] { e->callback(e->api, e, e->fd, what, e->userdata); });
+    e->watch(events & (PA_IO_EVENT_INPUT | PA_IO_EVENT_HANGUP | PA_IO_EVENT_ERROR),
+             events & PA_IO_EVENT_OUTPUT);
 }
 
 pa_io_event* ioNew(pa_mainloop_api* api, int fd, pa_io_event_flags_t events,
                    pa_io_event_cb_t callback, void* userdata)
 {
-    auto* e = newEvent<pa_io_event>(api, callback, userdata);
-    e->fd = fd;
-    // A socket closed by the server reads as readable; the library finds
-    // the end of the stream when it reads.
-    e->readable = e->addNotifier(fd, QSocketNotifier::Read, [e] { ioFire(e, PA_IO_EVENT_INPUT); });
-    e->writable = e->addNotifier(fd, QSocketNotifier::Write, [e] { ioFire(e, PA_IO_EVENT_OUTPUT); });
+    auto* e = new pa_io_event(api, callback, userdata, fd);
     ioEnable(e, events);
     return e;
 }
-
-// ---- timers
 
 // The library gives wall-clock times, or monotonic ones marked in the
 // microseconds field when it runs its own loop; both are honoured. The
@@ -106,41 +93,35 @@ constexpr long MonotonicMark = 1L << 30;
 void timeRestart(pa_time_event* e, const timeval* when)
 {
     if (!when) {
-        e->alarm->stop();
+        e->stop();
         return;
     }
     e->when = *when;
     timeval at = *when;
     const bool monotonic = at.tv_usec & MonotonicMark;
     at.tv_usec &= ~MonotonicMark;
-    e->alarm->start(msecUntil(at, monotonic));
+    e->start(msecUntil(at, monotonic));
 }
 
 pa_time_event* timeNew(pa_mainloop_api* api, const timeval* when, pa_time_event_cb_t callback,
                        void* userdata)
 {
-    auto* e = newEvent<pa_time_event>(api, callback, userdata);
-    e->alarm = e->addTimer(false, [e] {
-        e->dispatch([e] { e->callback(e->api, e, &e->when, e->userdata); });
-    });
+    auto* e = new pa_time_event(api, callback, userdata, /*everyTurn=*/false);
     timeRestart(e, when);
     return e;
 }
 
-// ---- work for the next turn of the loop
-
 void deferEnable(pa_defer_event* e, int enabled)
 {
     if (enabled)
-        e->alarm->start();
+        e->start();
     else
-        e->alarm->stop();
+        e->stop();
 }
 
 pa_defer_event* deferNew(pa_mainloop_api* api, pa_defer_event_cb_t callback, void* userdata)
 {
-    auto* e = newEvent<pa_defer_event>(api, callback, userdata);
-    e->alarm = e->addTimer(true, [e] { e->dispatch([e] { e->callback(e->api, e, e->userdata); }); });
+    auto* e = new pa_defer_event(api, callback, userdata, /*everyTurn=*/true);
     deferEnable(e, 1);
     return e;
 }

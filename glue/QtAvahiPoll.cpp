@@ -2,84 +2,80 @@
 
 #include "glue/LoopEvent.h"
 
-#include <QSocketNotifier>
-#include <QTimer>
-
 #include <poll.h>
 
-using vexmoor::glue::LoopEvent;
 using vexmoor::glue::QtAvahiPoll;
-
-// Avahi declares these two and leaves their contents to the loop.
-struct AvahiWatch : LoopEvent {
-    using LoopEvent::LoopEvent;
-    QtAvahiPoll* poll = nullptr;
-    int fd = -1;
-    AvahiWatchEvent wanted{};
-    AvahiWatchEvent happened{};  // while its callback runs
-    AvahiWatchCallback callback = nullptr;
-    void* userdata = nullptr;
-    QSocketNotifier* readable = nullptr;
-    QSocketNotifier* writable = nullptr;
-};
-
-struct AvahiTimeout : LoopEvent {
-    using LoopEvent::LoopEvent;
-    QtAvahiPoll* poll = nullptr;
-    AvahiTimeoutCallback callback = nullptr;
-    void* userdata = nullptr;
-    QTimer* timer = nullptr;
-};
 
 namespace {
 
 constexpr int kWatchMask = AVAHI_WATCH_IN | AVAHI_WATCH_OUT | AVAHI_WATCH_ERR | AVAHI_WATCH_HUP;
 
-void arm(AvahiWatch* w)
-{
-    w->readable->setEnabled((w->wanted & AVAHI_WATCH_IN) != 0);
-    w->writable->setEnabled((w->wanted & AVAHI_WATCH_OUT) != 0);
-}
+}  // namespace
 
-// Qt wakes a notifier for its own event and also for an error or a hang-up
-// on the descriptor; which of them it was, Avahi learns from poll() itself.
-void dispatchWatch(AvahiWatch* w)
+// Avahi declares these two and leaves their contents to the loop.
+struct AvahiWatch : vexmoor::glue::DescriptorWatch {
+    AvahiWatch(QtAvahiPoll* poll, int fd, AvahiWatchCallback callback, void* userdata)
+        : DescriptorWatch(poll->owner(), fd), poll(poll), callback(callback), userdata(userdata)
+    {
+    }
+    void wants(AvahiWatchEvent events)
+    {
+        wanted = events;
+        watch(events & AVAHI_WATCH_IN, events & AVAHI_WATCH_OUT);
+    }
+
+    QtAvahiPoll* poll;
+    AvahiWatchCallback callback;
+    void* userdata;
+    AvahiWatchEvent wanted{};
+    AvahiWatchEvent happened{};  // while its callback runs
+
+private:
+    // Qt wakes a notifier for its own event and also for an error or a
+    // hang-up on the descriptor; which of them it was, Avahi learns from
+    // poll() itself.
+    void ready(bool) override
+    {
+        pollfd p{fd(), static_cast<short>(wanted & (AVAHI_WATCH_IN | AVAHI_WATCH_OUT)), 0};
+        if (::poll(&p, 1, 0) <= 0 || (p.revents & kWatchMask) == 0)
+            return;
+        happened = static_cast<AvahiWatchEvent>(p.revents & kWatchMask);
+        callback(this, fd(), happened, userdata);
+        happened = static_cast<AvahiWatchEvent>(0);
+    }
+};
+
+struct AvahiTimeout : vexmoor::glue::Alarm {
+    AvahiTimeout(QtAvahiPoll* poll, AvahiTimeoutCallback callback, void* userdata)
+        : Alarm(poll->owner(), /*everyTurn=*/false), poll(poll), callback(callback), userdata(userdata)
+    {
+    }
+
+    QtAvahiPoll* poll;
+    AvahiTimeoutCallback callback;
+    void* userdata;
+
+private:
+    void ring() override { callback(this, userdata); }
+};
+
+namespace {
+
+QtAvahiPoll* pollOf(const AvahiPoll* api)
 {
-    w->dispatch([w] {
-        pollfd p{w->fd, static_cast<short>(w->wanted & (AVAHI_WATCH_IN | AVAHI_WATCH_OUT)), 0};
-        if (::poll(&p, 1, 0) <= 0)
-            return;
-        const int events = p.revents & kWatchMask;
-        if (events == 0)
-            return;
-        w->happened = static_cast<AvahiWatchEvent>(events);
-        w->callback(w, w->fd, w->happened, w->userdata);
-        w->happened = static_cast<AvahiWatchEvent>(0);
-    });
+    return static_cast<QtAvahiPoll*>(api->userdata);
 }
 
 AvahiWatch* watchNew(const AvahiPoll* api, int fd, AvahiWatchEvent event, AvahiWatchCallback callback,
                      void* userdata)
 {
-    auto* poll = static_cast<QtAvahiPoll*>(api->userdata);
-    auto* w = new AvahiWatch(poll->owner());
-    w->poll = poll;
-    w->fd = fd;
-    w->wanted = event;
-    w->callback = callback;
-    w->userdata = userdata;
-    w->readable = w->addNotifier(fd, QSocketNotifier::Read, [w] { dispatchWatch(w); });
-    w->writable = w->addNotifier(fd, QSocketNotifier::Write, [w] { dispatchWatch(w); });
-    arm(w);
-    poll->counted(1, 0);
+    auto* w = new AvahiWatch(pollOf(api), fd, callback, userdata);
+    w->wants(event);
+    w->poll->counted(1, 0);
     return w;
 }
 
-void watchUpdate(AvahiWatch* w, AvahiWatchEvent event)
-{
-    w->wanted = event;
-    arm(w);
-}
+void watchUpdate(AvahiWatch* w, AvahiWatchEvent event) { w->wants(event); }
 
 AvahiWatchEvent watchGetEvents(AvahiWatch* w) { return w->happened; }
 
@@ -89,25 +85,21 @@ void watchFree(AvahiWatch* w)
     w->free();
 }
 
+// Avahi gives absolute wall-clock times; a null one disables the timeout.
 void timeoutUpdate(AvahiTimeout* t, const timeval* when)
 {
     if (when)
-        t->timer->start(vexmoor::glue::msecUntil(*when));
+        t->start(vexmoor::glue::msecUntil(*when));
     else
-        t->timer->stop();
+        t->stop();
 }
 
 AvahiTimeout* timeoutNew(const AvahiPoll* api, const timeval* when, AvahiTimeoutCallback callback,
                          void* userdata)
 {
-    auto* poll = static_cast<QtAvahiPoll*>(api->userdata);
-    auto* t = new AvahiTimeout(poll->owner());
-    t->poll = poll;
-    t->callback = callback;
-    t->userdata = userdata;
-    t->timer = t->addTimer(false, [t] { t->dispatch([t] { t->callback(t, t->userdata); }); });
+    auto* t = new AvahiTimeout(pollOf(api), callback, userdata);
     timeoutUpdate(t, when);
-    poll->counted(0, 1);
+    t->poll->counted(0, 1);
     return t;
 }
 

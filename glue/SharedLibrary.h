@@ -35,29 +35,35 @@ private:
     std::string why_;
 };
 
-// A table of a library's functions (a struct of pointers), filled once for
-// the process. `fill(library, table)` looks each one up and says whether
-// all were found.
+// A table of a library's functions, filled once for the process: nullptr,
+// with the reason in `why`, when the library or one of the functions
+// cannot be had. See VEXMOOR_GLUE_FUNCTION_TABLE.
 template <typename Table>
-class FunctionTable {
-public:
-    template <typename Fill>
-    FunctionTable(const char* soname, Fill fill) : library_(soname)
-    {
-        ok_ = library_.opened() && fill(library_, table_);
-    }
-
-    // The table, or nullptr with the reason in `why`.
-    const Table* get(std::string& why) const
-    {
-        why = library_.why();
-        return ok_ ? &table_ : nullptr;
-    }
-
-private:
-    SharedLibrary library_;
-    Table table_{};
-    bool ok_ = false;
-};
+const Table* functionsOf(std::string& why)
+{
+    struct Loaded {
+        SharedLibrary library{Table::soname};
+        Table table{};
+        bool ok = library.opened() && table.findAll(library);
+    };
+    static const Loaded loaded;
+    why = loaded.library.why();
+    return loaded.ok ? &loaded.table : nullptr;
+}
 
 }  // namespace vexmoor::glue
+
+// The body of a struct `Table` of pointers to the functions of the library
+// `library_soname`, one for each name of the X-macro list FUNCTIONS (each pointer
+// has its function's own name and type), and its `static const Table*
+// get(std::string& why)`, which gives the table of this process.
+#define VEXMOOR_GLUE_FUNCTION_TABLE(Table, library_soname, FUNCTIONS)                            \
+    FUNCTIONS(VEXMOOR_GLUE_POINTER)                                                              \
+    static constexpr const char* soname = library_soname;                                        \
+    bool findAll(::vexmoor::glue::SharedLibrary& library)                                        \
+    {                                                                                            \
+        return FUNCTIONS(VEXMOOR_GLUE_FIND) true;                                                \
+    }                                                                                            \
+    static const Table* get(std::string& why) { return ::vexmoor::glue::functionsOf<Table>(why); }
+#define VEXMOOR_GLUE_POINTER(name) decltype(&::name) name = nullptr;
+#define VEXMOOR_GLUE_FIND(name) library.find(name, #name) &&
