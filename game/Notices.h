@@ -1,8 +1,8 @@
 #pragma once
 
 // What the layers below the window tell the user, by name only: the window
-// holds the words and the sound files, so a change of wording is one edit
-// there.
+// holds the words and the sound layer the sound files, so a change of
+// wording is one edit there.
 
 namespace vexmoor::game {
 

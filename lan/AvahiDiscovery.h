@@ -2,7 +2,7 @@
 
 #include "lan/AvahiLibrary.h"
 #include "lan/Discovery.h"
-#include "lan/QtAvahiPoll.h"
+#include "glue/QtAvahiPoll.h"
 
 #include <QObject>
 
@@ -55,7 +55,7 @@ private:
                           AvahiLookupResultFlags flags, void* resolving);
 
     const AvahiLibrary* lib_ = nullptr;
-    QtAvahiPoll poll_;
+    glue::QtAvahiPoll poll_;
     QObject context_;  // deferred work and retries run in its name
     AvahiClient* client_ = nullptr;
     int retryMs_ = 0;  // the wait before the last try for a system bus

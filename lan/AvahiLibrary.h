@@ -8,6 +8,8 @@
 #include <avahi-common/malloc.h>
 #include <avahi-common/strlst.h>
 
+#include "glue/SharedLibrary.h"
+
 #include <string>
 
 namespace vexmoor::lan {
@@ -24,13 +26,9 @@ struct AvahiLibrary {
     X(avahi_service_browser_free) X(avahi_service_resolver_new) X(avahi_service_resolver_free)      \
     X(avahi_strerror) X(avahi_alternative_service_name) X(avahi_free)                                \
     X(avahi_string_list_new_from_array) X(avahi_string_list_free)
-#define VEXMOOR_AVAHI_POINTER(name) decltype(&::name) name = nullptr;
-    VEXMOOR_AVAHI_FUNCTIONS(VEXMOOR_AVAHI_POINTER)
-#undef VEXMOOR_AVAHI_POINTER
-
-    // The library of this process, loaded once; nullptr when it cannot be
-    // had, with the reason in `why`.
-    static const AvahiLibrary* get(std::string& why);
+    // get() gives the library of this process, loaded once; nullptr when
+    // it cannot be had, with the reason in `why`.
+    VEXMOOR_GLUE_FUNCTION_TABLE(AvahiLibrary, "libavahi-client.so.3", VEXMOOR_AVAHI_FUNCTIONS)
 };
 
 }  // namespace vexmoor::lan

@@ -4,8 +4,9 @@
 #include "AddressDialog.h"
 #include "CellEdit.h"
 #include "ChatPanel.h"
-#include "SoundPlayer.h"
 #include "Texts.h"
+#include "sound/SoundNames.h"
+#include "sound/SoundPlayer.h"
 #include "chat/ChatClient.h"
 #include "chat/ChatLauncher.h"
 #include "chat/ChatLog.h"
@@ -45,8 +46,8 @@ QColor cellBackground(game::CellColour colour, const QPalette& palette)
 
 }  // namespace
 
-MainWindow::MainWindow(link::Outbox& outbox, SoundPlayer& sounds, WindowConfig config,
-                     QWidget* parent)
+MainWindow::MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, WindowConfig config,
+                       QWidget* parent)
     : QMainWindow(parent),
       outbox_(outbox),
       sounds_(sounds),
@@ -294,8 +295,8 @@ QString MainWindow::counterText(int which) const { return counters_.at(which)->t
 
 // ---- game::Feedback
 
-void MainWindow::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(soundName(sound)); }
-void MainWindow::playResultSound(game::ResultSound sound) { sounds_.playResultSound(soundName(sound)); }
+void MainWindow::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(sound::soundName(sound)); }
+void MainWindow::playResultSound(game::ResultSound sound) { sounds_.playResultSound(sound::soundName(sound)); }
 
 void MainWindow::flashWindow()
 {

@@ -32,11 +32,14 @@ class ChatLog;
 class ServerSocket;
 }
 
+namespace vexmoor::sound {
+class SoundPlayer;
+}
+
 namespace vexmoor::ui {
 
 class CellEdit;
 class ChatPanel;
-class SoundPlayer;
 class AboutBox;
 
 struct WindowConfig {
@@ -60,7 +63,7 @@ class MainWindow : public QMainWindow,
                    public chat::ChatEvents {
     Q_OBJECT
 public:
-    MainWindow(link::Outbox& outbox, SoundPlayer& sounds, WindowConfig config = {},
+    MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, WindowConfig config = {},
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -135,7 +138,7 @@ private:
     void endComputerGame();
 
     link::Outbox& outbox_;
-    SoundPlayer& sounds_;
+    sound::SoundPlayer& sounds_;
     game::PartnerRoute route_;  // the player's messages: to the link or the computer
     game::MatchController match_;
     std::unique_ptr<chat::ChatLog> chatLog_;

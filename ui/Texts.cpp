@@ -110,24 +110,4 @@ std::string serviceName(const std::string& owner, const std::string& host)
     return owner + " op " + host;
 }
 
-QString soundName(game::LinkSound sound)
-{
-    switch (sound) {
-    case game::LinkSound::Message: return QStringLiteral("message");
-    case game::LinkSound::Connect: return QStringLiteral("connect");
-    case game::LinkSound::Disconnect: return QStringLiteral("disconnect");
-    }
-    return {};
-}
-
-QString soundName(game::ResultSound sound)
-{
-    switch (sound) {
-    case game::ResultSound::GameWon: return QStringLiteral("GameWon");
-    case game::ResultSound::BeepLst: return QStringLiteral("BeepLst");
-    case game::ResultSound::BeepDrw: return QStringLiteral("BeepDrw");
-    }
-    return {};
-}
-
 }  // namespace vexmoor::ui

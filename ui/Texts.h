@@ -1,17 +1,17 @@
 #pragma once
 
-#include "game/ComputerPlayer.h"
 #include "chat/SocketError.h"
+#include "game/ComputerPlayer.h"
 #include "game/Notices.h"
 #include "link/Problem.h"
 
 #include <QString>
 
-#include <array>
 #include <string>
 
-// The words the user reads and the sounds he hears, for what the layers
-// below the window name. The one place to change a wording.
+// The words the user reads, for what the layers below the window name. The
+// one place to change a wording. (The sounds' files are named in the sound
+// layer, sound/SoundNames.h.)
 namespace vexmoor::ui {
 
 // The status panel's text; `address` follows "Verbonden met: ".
@@ -21,11 +21,6 @@ QString statusText(game::Status status, const QString& address = {});
 QString problemText(const link::Problem& problem);
 // The error box for a side-chat client that failed, by its number.
 QString socketErrorText(chat::SocketError error);
-
-// The name a sound is stored under (its file, matched without regard to
-// case); the name SoundPlayer plays it by.
-QString soundName(game::LinkSound sound);
-QString soundName(game::ResultSound sound);
 
 // The chat panel's words. Where a text takes them, %1 is the partner's
 // address and %2 the system's reason.
@@ -91,13 +86,9 @@ enum class Caption {
 
 // The status panel while the computer plays the partner at `level`.
 QString computerStatus(game::Level level);
+QString caption(Caption caption);
 
 // This copy's name on the local network: who plays, on which host.
 std::string serviceName(const std::string& owner, const std::string& host);
-QString caption(Caption caption);
-
-// The sounds read into memory at start-up, in this order.
-inline constexpr std::array<game::LinkSound, 3> kLinkSounds{
-    game::LinkSound::Message, game::LinkSound::Connect, game::LinkSound::Disconnect};
 
 }  // namespace vexmoor::ui

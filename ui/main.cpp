@@ -2,9 +2,9 @@
 #include "Texts.h"
 #include "MenuBarStyle.h"
 #include "Pictures.h"
-#include "SoundPlayer.h"
 
 #include "link/Outbox.h"
+#include "sound/SoundPlayer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(new vexmoor::ui::MenuBarStyle);  // the application owns it
     // Program-wide: the sounds held in memory and the one-slot outbox.
-    vexmoor::ui::SoundPlayer sounds;
+    vexmoor::sound::SoundPlayer sounds(vexmoor::sound::makePulseSoundOutput());
     vexmoor::link::Outbox outbox;
 
     // The title of the taskbar entry and the caption of every message box.

@@ -5,7 +5,7 @@
 #include "ui/Texts.h"
 #include "PrivateConfig.h"
 #include "ui/MainWindow.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "chat/ServerSocket.h"
 #include "link/Outbox.h"
 
@@ -20,7 +20,8 @@ using vexmoor::game::Status;
 using vexmoor::ui::statusText;
 using vexmoor::link::Outbox;
 using vexmoor::ui::WindowConfig;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::MainWindow;
 
 namespace {
@@ -64,7 +65,7 @@ struct Copy {
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     Announced announced;
     std::unique_ptr<MainWindow> window;
 };

@@ -7,7 +7,7 @@
 #include "link/Outbox.h"
 #include "ui/CellEdit.h"
 #include "ui/MainWindow.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -21,7 +21,8 @@ using vexmoor::game::MatchState;
 using vexmoor::game::Status;
 using vexmoor::link::Outbox;
 using vexmoor::ui::MainWindow;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::WindowConfig;
 using vexmoor::ui::computerStatus;
 using vexmoor::ui::statusText;
@@ -102,7 +103,7 @@ struct Copy {
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     std::unique_ptr<RecordingWindow> window;
     std::vector<Step> steps;
     QStringList seen;

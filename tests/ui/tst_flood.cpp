@@ -6,7 +6,7 @@
 #include "ui/Texts.h"
 #include "PrivateConfig.h"
 #include "ui/MainWindow.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include "link/HandOff.h"
 #include "link/Outbox.h"
@@ -31,7 +31,8 @@ using vexmoor::link::HandOff;
 using vexmoor::link::Outbox;
 using vexmoor::net::Socket;
 using vexmoor::ui::WindowConfig;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::MainWindow;
 
 namespace {
@@ -85,7 +86,7 @@ private slots:
         QTemporaryDir dir;
         WindowConfig config = vexmoor::ui::test::privateConfig(dir);
         Outbox outbox;
-        SoundPlayer sounds;
+        SoundPlayer sounds{makePulseSoundOutput()};
         CountingForm window(outbox, sounds, config);
         window.start();
         window.show();

@@ -3,7 +3,7 @@
 #include "PrivateConfig.h"
 #include "ui/MainWindow.h"
 #include "ui/ChatPanel.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "ui/Texts.h"
 
 #include "chat/ServerSocket.h"
@@ -40,7 +40,8 @@ using vexmoor::ui::chatText;
 using vexmoor::link::Outbox;
 using vexmoor::ui::ChatPanel;
 using vexmoor::ui::WindowConfig;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::MainWindow;
 
 namespace {
@@ -79,7 +80,7 @@ struct Copy {
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     std::unique_ptr<MainWindow> window;
 };
 
@@ -293,7 +294,7 @@ void MainWindowTest::busyPortIsReportedAndNothingClaimsToListen()
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     WindowConfig config = vexmoor::ui::test::privateConfig(dir);
     config.link.listenPort = squatter.serverPort();
     MainWindow window(outbox, sounds, config);

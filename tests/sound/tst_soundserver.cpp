@@ -1,139 +1,20 @@
-// What a person hears: the program's sounds played through a real sound
+// What a person hears: the player's sounds played through a real sound
 // server of the test's own, and the server's output recorded.
+#include "Hearing.h"
 #include "MonitorRecording.h"
 #include "ui/Texts.h"
 #include "PrivateSoundServer.h"
 
-#include "ui/CellEdit.h"
-#include "PrivateConfig.h"
-#include "ui/MainWindow.h"
-#include "ui/PulseSoundOutput.h"
-#include "ui/SoundPlayer.h"
-#include "ui/WaveImage.h"
-
-#include "link/Outbox.h"
-
-#include <QAction>
-#include <QFile>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
+#include <cmath>
 
-using vexmoor::game::Status;
-using vexmoor::ui::statusText;
-using vexmoor::link::Outbox;
-using vexmoor::ui::WindowConfig;
-using vexmoor::ui::PulseSoundOutput;
-using vexmoor::ui::SoundPlayer;
-using vexmoor::ui::MainWindow;
-using vexmoor::ui::WaveImage;
+using vexmoor::sound::WaveImage;
 using Clock = MonitorRecording::Clock;
 
 namespace {
 
 constexpr int Rate = MonitorRecording::Rate;
-// From the partner's line on the socket to its sound in the server's output.
-constexpr double MoveHeardWithinMs = 100;
-
-std::int64_t framesIn(double ms)
-{
-    return std::int64_t(ms * Rate / 1000);
-}
-
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-WaveImage embedded(const QString& resource)
-{
-    QFile file(resource);
-    return file.open(QIODevice::ReadOnly) ? WaveImage::parse(file.readAll()) : WaveImage{};
-}
-
-// The audible stretch of a sound file, judged as the recording is.
-Audible audibleIn(const WaveImage& wave)
-{
-    std::vector<int> levels;
-    const int bytes = wave.bitsPerSample / 8;
-    const auto* data = reinterpret_cast<const unsigned char*>(wave.samples.constData());
-    for (qint64 f = 0; f < wave.frameCount(); ++f) {
-        int level = 0;
-        for (int c = 0; c < wave.channels; ++c) {
-            const unsigned char* s = data + f * wave.blockAlign + c * bytes;
-            const int v = bytes == 1 ? (s[0] - 128) * 256 : qint16(s[0] | (s[1] << 8));
-            level = std::max(level, std::abs(v));
-        }
-        levels.push_back(level);
-    }
-    return Audible::in(levels);
-}
-
-// A player on the real sound path, with a view of its output.
-struct Player {
-    Player()
-    {
-        auto pulse = std::make_unique<PulseSoundOutput>();
-        output = pulse.get();
-        sounds = std::make_unique<SoundPlayer>(std::move(pulse), SoundPlayer::DefaultSoundDir);
-    }
-    PulseSoundOutput* output;
-    std::unique_ptr<SoundPlayer> sounds;
-};
-
-// One copy of the program's window on ephemeral ports, with its sounds on
-// the real path, and a plain socket playing the partner.
-struct Copy {
-    Copy()
-    {
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
-        window = std::make_unique<MainWindow>(outbox, *player.sounds, config);
-        window->start();
-        window->show();
-    }
-    bool connectPartner()
-    {
-        partner.connectToHost(QHostAddress::LocalHost, window->gameLink().listenPort());
-        return partner.waitForConnected(5000) && QTest::qWaitFor([this] {
-            return window->statusText() == statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1"));
-        }, 5000);
-    }
-    // The partner's line leaves at once; the moment it left is returned.
-    Clock::time_point partnerSends(const char* line)
-    {
-        partner.write(line);
-        partner.flush();
-        return Clock::now();
-    }
-
-    QTemporaryDir dir;
-    Outbox outbox;
-    Player player;
-    std::unique_ptr<MainWindow> window;
-    QTcpSocket partner;
-};
-
-// Keeps the event loop running until `frames` are recorded.
-bool recordUntil(const MonitorRecording& rec, std::int64_t frames)
-{
-    return QTest::qWaitFor([&] { return rec.frames() >= frames; }, 20000);
-}
-
-// Keeps the event loop running until the last `ms` recorded are silent.
-bool quietFor(const MonitorRecording& rec, int ms)
-{
-    return QTest::qWaitFor([&] {
-        const std::int64_t end = rec.frames();
-        return end > framesIn(ms) && !Audible::in(rec.levels(end - framesIn(ms), end)).heard();
-    }, 15000);
-}
-
-bool readyToHear(const Player& player, const MonitorRecording& rec)
-{
-    return QTest::qWaitFor([&] { return player.output->ready() && rec.frames() > 0; }, 15000);
-}
 
 }  // namespace
 
@@ -145,8 +26,6 @@ private slots:
     void everySoundIsHeardWholeAndAtOnce_data();
     void everySoundIsHeardWholeAndAtOnce();
     void newSoundCutsTheOldOneOff();
-    void partnerMoveIsHeardAtOnce();
-    void muteSilencesTheMoveButNotTheLoss();
     void stoppedServerHoldsNothingUp();
     void restartedServerIsFoundAgain();
 
@@ -234,66 +113,6 @@ void TestSoundServer::newSoundCutsTheOldOneOff()
           (cut - before.first) * 1000.0 / Rate, connect.ms(), afterCut, message.ms());
     QVERIFY2(afterCut >= message.ms() - 20 && afterCut <= message.ms() + 100,
              qPrintable(QStringLiteral("sound went on %1 ms after the cut").arg(afterCut)));
-}
-
-void TestSoundServer::partnerMoveIsHeardAtOnce()
-{
-    const Audible message = audibleIn(embedded(":/sounds/MESSAGE.wav"));
-    Copy copy;
-    MonitorRecording rec(server_.address(), PrivateSoundServer::SinkName);
-    QVERIFY2(rec.ok(), rec.error().constData());
-    QVERIFY(readyToHear(copy.player, rec));
-    QVERIFY(copy.connectPartner());
-    QVERIFY(quietFor(rec, 300));  // the partner's arrival has been heard out
-
-    // Five moves that make no line and fill no board: each plays "message".
-    std::vector<double> delays;
-    QString figures;
-    for (const char* line : {"1\r\n", "2\r\n", "6\r\n", "7\r\n", "9\r\n"}) {
-        const std::int64_t from = rec.frames();
-        const auto sent = copy.partnerSends(line);
-        QVERIFY(recordUntil(rec, from + framesIn(600)));
-        QCOMPARE(copy.window->cell(line[0] - '0')->text(), QStringLiteral(" O"));
-
-        const Audible heard = Audible::in(rec.levels(from, rec.frames()), from);
-        QVERIFY2(heard.heard(), "the partner's move was not heard");
-        QVERIFY2(std::abs(heard.ms() - message.ms()) <= 20,
-                 qPrintable(QString::number(heard.ms())));
-        delays.push_back(msBetween(sent, rec.heardBy(heard.first)));
-        figures += QStringLiteral(" %1").arg(delays.back(), 0, 'f', 1);
-    }
-    std::sort(delays.begin(), delays.end());
-    qInfo("partner's move, from the line on the socket to its sound, ms:%s", qPrintable(figures));
-    // The middle figure, so that one moment of a busy machine does not decide.
-    QVERIFY2(delays[delays.size() / 2] <= MoveHeardWithinMs, qPrintable(figures));
-}
-
-void TestSoundServer::muteSilencesTheMoveButNotTheLoss()
-{
-    const Audible loss = audibleIn(embedded(":/sounds/BEEPLST.wav"));
-    Copy copy;
-    MonitorRecording rec(server_.address(), PrivateSoundServer::SinkName);
-    QVERIFY2(rec.ok(), rec.error().constData());
-    QVERIFY(readyToHear(copy.player, rec));
-    QVERIFY(copy.connectPartner());
-    QVERIFY(quietFor(rec, 300));
-    copy.window->action(QStringLiteral("mute"))->trigger();
-    QVERIFY(copy.window->action(QStringLiteral("mute"))->isChecked());
-
-    std::int64_t from = rec.frames();
-    copy.partnerSends("1\r\n");
-    QTRY_COMPARE(copy.window->cell(1)->text(), QStringLiteral(" O"));
-    QVERIFY(recordUntil(rec, rec.frames() + framesIn(500)));
-    QVERIFY2(!Audible::in(rec.levels(from, rec.frames())).heard(), "a muted move was heard");
-
-    // Two more moves of the partner's make his line: a loss, heard though muted.
-    from = rec.frames();
-    copy.partnerSends("2\r\n3\r\n");
-    QTRY_COMPARE(copy.window->cell(3)->text(), QStringLiteral(" O"));
-    QVERIFY(recordUntil(rec, rec.frames() + framesIn(800)));
-    const Audible heard = Audible::in(rec.levels(from, rec.frames()), from);
-    QVERIFY2(std::abs(heard.ms() - loss.ms()) <= 20,
-             qPrintable(QStringLiteral("heard %1 ms of the loss's %2 ms").arg(heard.ms()).arg(loss.ms())));
 }
 
 void TestSoundServer::stoppedServerHoldsNothingUp()

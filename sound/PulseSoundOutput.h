@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/PulseLibrary.h"
-#include "ui/PulseMainLoop.h"
-#include "ui/SoundPlayer.h"
+#include "glue/PulseMainLoop.h"
+#include "sound/PulseLibrary.h"
+#include "sound/SoundOutput.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace vexmoor::ui {
+namespace vexmoor::sound {
 
 // Plays through the desktop's sound server (PulseAudio, or PipeWire's
 // server for the same protocol). Every sound is uploaded once into the
@@ -67,7 +67,7 @@ private:
     static void onPlaying(pa_context* context, uint32_t sinkInput, void* self);
 
     const PulseLibrary* lib_ = nullptr;  // once the first connection is tried
-    std::unique_ptr<PulseMainLoop> loop_;
+    std::unique_ptr<glue::PulseMainLoop> loop_;
     pa_context* context_ = nullptr;
     std::map<QString, Sound> sounds_;  // nodes stay put: streams point at them
 
@@ -93,4 +93,4 @@ private:
     bool complained_ = false;
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/WaveImage.h"
+#include "sound/SoundOutput.h"
+#include "sound/WaveImage.h"
 
 #include <QHash>
 #include <QObject>
@@ -8,18 +9,7 @@
 
 #include <memory>
 
-namespace vexmoor::ui {
-
-// Where sounds go. One sound at a time: start() cuts off the one that
-// plays. No call may wait for the sound. A sound is known by its name (in
-// lower case); prepare() tells the output of a sound before it is wanted.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-    virtual void prepare(const QString& name, const WaveImage& wave) = 0;
-    virtual void start(const QString& name, const WaveImage& wave) = 0;
-    virtual void stop() = 0;
-};
+namespace vexmoor::sound {
 
 // The link sounds ("message", "connect", "disconnect") are read once into
 // memory and fall silent when muted; the result sounds ("GameWon",
@@ -29,10 +19,10 @@ class SoundPlayer : public QObject {
 public:
     static constexpr auto DefaultSoundDir = ":/sounds";
 
-    // Plays through the desktop's sound server; silent when there is none.
-    explicit SoundPlayer(QObject* parent = nullptr);
-    SoundPlayer(std::unique_ptr<SoundOutput> output, const QString& soundDir,
-                QObject* parent = nullptr);
+    // The program plays through makePulseSoundOutput(); the sounds are
+    // those built into it unless `soundDir` names others.
+    explicit SoundPlayer(std::unique_ptr<SoundOutput> output,
+                         const QString& soundDir = DefaultSoundDir, QObject* parent = nullptr);
     ~SoundPlayer() override;
 
     void playLinkSound(const QString& name);
@@ -56,4 +46,4 @@ private:
     bool muted_ = false;
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

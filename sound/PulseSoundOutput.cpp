@@ -1,4 +1,4 @@
-#include "ui/PulseSoundOutput.h"
+#include "sound/PulseSoundOutput.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-namespace vexmoor::ui {
+namespace vexmoor::sound {
 
 namespace {
 
@@ -51,9 +51,14 @@ void dropOperation(const PulseLibrary& lib, pa_operation* op)
 
 }  // namespace
 
+std::unique_ptr<SoundOutput> makePulseSoundOutput()
+{
+    return std::make_unique<PulseSoundOutput>();
+}
+
 PulseSoundOutput::PulseSoundOutput(QObject* parent)
     : QObject(parent),
-      loop_(std::make_unique<PulseMainLoop>()),
+      loop_(std::make_unique<glue::PulseMainLoop>()),
       playing_(PA_INVALID_INDEX),
       retryMs_(FirstRetryMs)
 {
@@ -357,4 +362,4 @@ void PulseSoundOutput::cutOff()
     playing_ = PA_INVALID_INDEX;
 }
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

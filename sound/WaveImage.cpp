@@ -1,8 +1,8 @@
-#include "ui/WaveImage.h"
+#include "sound/WaveImage.h"
 
 #include <QtEndian>
 
-namespace vexmoor::ui {
+namespace vexmoor::sound {
 
 namespace {
 
@@ -108,4 +108,4 @@ qint64 WaveImage::durationMs() const
     return sampleRate == 0 ? 0 : frameCount() * 1000 / sampleRate;
 }
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace vexmoor::ui {
+namespace vexmoor::sound {
 
 // The format and samples of a RIFF WAVE image. Anything that is not a
 // complete uncompressed PCM image parses to an invalid result.
@@ -27,4 +27,4 @@ struct WaveImage {
     static WaveImage view(const QByteArray& image);
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

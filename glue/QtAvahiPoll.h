@@ -4,13 +4,13 @@
 
 #include <QObject>
 
-namespace vexmoor::lan {
+namespace vexmoor::glue {
 
 // Avahi's event loop hooks, served by the Qt event loop of the thread that
 // owns this object (the UI thread): file descriptors through
-// QSocketNotifier, timeouts through QTimer. Avahi's client library then
-// needs no thread and no loop of its own, and every callback runs on the
-// UI thread like any other event.
+// QSocketNotifier, timeouts through QTimer (see LoopEvent). Avahi's client
+// library then needs no thread and no loop of its own, and every callback
+// runs on the UI thread like any other event.
 //
 // What Avahi expects, and this keeps:
 // - timeouts are absolute wall-clock times (gettimeofday), a null time
@@ -31,8 +31,7 @@ public:
     int liveWatches() const { return liveWatches_; }
     int liveTimeouts() const { return liveTimeouts_; }
 
-    // The parent of every notifier and timer: what Avahi leaves behind is
-    // freed with the poll.
+    // The parent of every watch and timeout.
     QObject* owner() { return &owner_; }
     void counted(int watches, int timeouts)
     {
@@ -47,4 +46,4 @@ private:
     int liveTimeouts_ = 0;
 };
 
-}  // namespace vexmoor::lan
+}  // namespace vexmoor::glue

@@ -4,14 +4,14 @@
 
 #include <QObject>
 
-namespace vexmoor::ui {
+namespace vexmoor::glue {
 
 // The sound server's client library run by the UI thread's own event loop:
-// its sockets are watched by socket notifiers and its timers are Qt timers.
-// So every callback of the library runs on the UI thread, between window
-// events, and no call into it waits: the library only ever reads and writes
-// when a notifier says the socket is ready. There is no second thread to
-// own the connection or to lock against.
+// its sockets are watched by socket notifiers and its timers are Qt timers
+// (see LoopEvent). So every callback of the library runs on the UI thread,
+// between window events, and no call into it waits: the library only ever
+// reads and writes when a notifier says the socket is ready. There is no
+// second thread to own the connection or to lock against.
 class PulseMainLoop {
 public:
     PulseMainLoop();
@@ -28,4 +28,4 @@ private:
     QObject events_;
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::glue

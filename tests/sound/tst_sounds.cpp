@@ -1,5 +1,5 @@
-#include "ui/SoundPlayer.h"
-#include "ui/WaveImage.h"
+#include "sound/SoundPlayer.h"
+#include "sound/WaveImage.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -12,9 +12,10 @@
 #include <QtEndian>
 #include <QtTest>
 
-using vexmoor::ui::SoundOutput;
-using vexmoor::ui::SoundPlayer;
-using vexmoor::ui::WaveImage;
+using vexmoor::sound::SoundOutput;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::WaveImage;
+using vexmoor::sound::makePulseSoundOutput;
 
 namespace {
 
@@ -154,7 +155,7 @@ SilentRun playWithoutServer()
         [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
 
     {
-        SoundPlayer player;
+        SoundPlayer player{makePulseSoundOutput()};
         QSignalSpy started(&player, &SoundPlayer::started);
         for (int round = 0; round < 4; ++round) {
             // Each round finds no server anew: a sound asks for one at once.
@@ -407,7 +408,7 @@ void TestSounds::clientLibraryWaitsForTheFirstFrame()
     // The library and what it links are a dozen libraries the window's
     // first frame must not wait for. Nothing has loaded it yet here.
     QVERIFY(!clientLibraryLoaded());
-    SoundPlayer player;
+    SoundPlayer player{makePulseSoundOutput()};
     FirstFrame window;
     window.resize(120, 80);
     window.show();

@@ -1,7 +1,7 @@
 // The Qt event loop serving Avahi's poll hooks: which events a watch is
 // told about, absolute timeouts, and watches and timeouts changed or freed
 // from inside their own callbacks.
-#include "lan/QtAvahiPoll.h"
+#include "glue/QtAvahiPoll.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-using vexmoor::lan::QtAvahiPoll;
+using vexmoor::glue::QtAvahiPoll;
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include <pulse/scache.h>
 #include <pulse/stream.h>
 
+#include "glue/SharedLibrary.h"
+
 #include <string>
 
-namespace vexmoor::ui {
+namespace vexmoor::sound {
 
 // The sound server's client library, opened at run time when the first
 // sound needs it: it and what it links (libsndfile and its codecs among
@@ -28,13 +30,9 @@ struct PulseLibrary {
     X(pa_stream_new) X(pa_stream_set_state_callback) X(pa_stream_connect_upload)                \
     X(pa_stream_get_state) X(pa_stream_write) X(pa_stream_finish_upload)                        \
     X(pa_stream_disconnect) X(pa_stream_unref) X(pa_strerror)
-#define VEXMOOR_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-    VEXMOOR_PULSE_FUNCTIONS(VEXMOOR_PULSE_POINTER)
-#undef VEXMOOR_PULSE_POINTER
-
-    // The library of this process, loaded once; nullptr when it cannot be
-    // had, with the reason in `why`.
-    static const PulseLibrary* get(std::string& why);
+    // get() gives the library of this process, loaded once; nullptr when
+    // it cannot be had, with the reason in `why`.
+    VEXMOOR_GLUE_FUNCTION_TABLE(PulseLibrary, "libpulse.so.0", VEXMOOR_PULSE_FUNCTIONS)
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

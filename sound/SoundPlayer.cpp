@@ -1,18 +1,11 @@
-#include "ui/SoundPlayer.h"
-#include "ui/Texts.h"
-
-#include "ui/PulseSoundOutput.h"
+#include "sound/SoundPlayer.h"
+#include "sound/SoundNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QResource>
 
-namespace vexmoor::ui {
-
-SoundPlayer::SoundPlayer(QObject* parent)
-    : SoundPlayer(std::make_unique<PulseSoundOutput>(), DefaultSoundDir, parent)
-{
-}
+namespace vexmoor::sound {
 
 SoundPlayer::SoundPlayer(std::unique_ptr<SoundOutput> output, const QString& soundDir,
                          QObject* parent)
@@ -85,4 +78,4 @@ WaveImage SoundPlayer::loadSound(const QString& name) const
     return {};
 }
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::sound

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the tests that hear the sounds share: a player on the real sound
+// path, the audible stretch of a sound file, and waiting on a recording.
+#include "MonitorRecording.h"
+
+#include "sound/PulseSoundOutput.h"
+#include "sound/SoundPlayer.h"
+#include "sound/WaveImage.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+std::int64_t framesIn(double ms);
+double msBetween(MonitorRecording::Clock::time_point from, MonitorRecording::Clock::time_point to);
+
+// A sound built into the program, read from its resource.
+vexmoor::sound::WaveImage embedded(const QString& resource);
+// The audible stretch of a sound file, judged as the recording is.
+Audible audibleIn(const vexmoor::sound::WaveImage& wave);
+
+// A player on the real sound path, with a view of its output.
+struct Player {
+    Player();
+    vexmoor::sound::PulseSoundOutput* output;
+    std::unique_ptr<vexmoor::sound::SoundPlayer> sounds;
+};
+
+// Keeps the event loop running until `frames` are recorded.
+bool recordUntil(const MonitorRecording& rec, std::int64_t frames);
+// Keeps the event loop running until the player's sounds are all in the
+// server and the recording has begun.
+bool readyToHear(const Player& player, const MonitorRecording& rec);
