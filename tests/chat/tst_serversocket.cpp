@@ -207,7 +207,9 @@ private slots:
         constexpr qsizetype kTotal = 8 * ChatLog::kMaxChars;
         Listener l;
         auto client = l.connectClient();
-        const QByteArray sent = pattern(kTotal);
+        // The pattern repeats, so its tail alone shows up long before the
+        // flood is over; the end is a mark that nowhere else appears.
+        const QByteArray sent = pattern(kTotal) + "END";
         client->write(sent);
         const QByteArray tail = sent.right(4096);
         QTRY_VERIFY_WITH_TIMEOUT(
