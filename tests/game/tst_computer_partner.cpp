@@ -115,10 +115,12 @@ TEST(ComputerPartner, PlaysWholeGamesByTheRules)
         EXPECT_EQ(p.lost, c.won);
         EXPECT_EQ(p.drawn, c.drawn);
         EXPECT_NE(p.symbol, c.symbol);
-        if (level == Level::Perfect)
+        if (level == Level::Perfect) {
             EXPECT_EQ(p.won, 0);
-        if (level == Level::Easy)
+        }
+        if (level == Level::Easy) {
             EXPECT_GT(p.won, 0);
+        }
     }
 }
 
