@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutBox.h"
+#include "Accessibility.h"
 #include "AddressDialog.h"
 #include "CellEdit.h"
 #include "ChatPanel.h"
@@ -253,6 +254,7 @@ void MainWindow::refresh()
     playComputerAction_->setChecked(computer_ != nullptr);
     playComputerAction_->setEnabled(computer_ || !linkFeedback_.linked());
     announce();
+    voice_->refresh(match_.board(), s, linkFeedback_.linked(), statusPanel_->text());
 }
 
 void MainWindow::announce()
@@ -322,7 +324,13 @@ void MainWindow::systemBeep()
 }
 void MainWindow::showMessage(const std::string& text) { showMessageBox(QString::fromStdString(text)); }
 void MainWindow::newGame() { match_.startNewGame(); refresh(); }
-void MainWindow::applyLine(const std::string& text) { match_.applyPartnerLine(text); refresh(); }
+void MainWindow::applyLine(const std::string& text)
+{
+    const game::Board before = match_.board();
+    match_.applyPartnerLine(text);
+    voice_->partnerLine(before, match_.board());
+    refresh();
+}
 
 std::optional<std::string> MainWindow::askAddress(const std::string& last)
 {

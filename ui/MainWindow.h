@@ -38,6 +38,7 @@ class CellEdit;
 class ChatPanel;
 class SoundPlayer;
 class AboutBox;
+class BoardVoice;
 
 struct WindowConfig {
     link::LinkConfig link;        // game ports and host.txt
@@ -160,6 +161,7 @@ private:
 
     std::array<CellEdit*, 9> cells_{};
     std::array<QLabel*, 3> counters_{};  // won, lost, drawn
+    std::unique_ptr<BoardVoice> voice_;   // what a screen reader hears of them
     QLabel* statusPanel_ = nullptr;
     QToolButton* connectButton_ = nullptr;
     // A second connect button, hidden once the window starts, as it always was.
