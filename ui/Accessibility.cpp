@@ -19,7 +19,7 @@ void setName(QWidget* widget, const QString& name)
 
 }  // namespace
 
-Announcer::Announcer(QWidget& window) : QObject(&window), window_(window)
+Announcer::Announcer(QWidget& window) : window_(window)
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
         if (old && old == holder_)
@@ -62,7 +62,7 @@ BoardVoice::BoardVoice(QWidget& window, const std::array<QWidget*, 9>& cells,
 
 void BoardVoice::partnerLine(const game::Board& before, const game::Board& after)
 {
-    bool cleared = after.markedCount() == 0 && before.markedCount() > 0;
+    const bool cleared = after.markedCount() == 0 && before.markedCount() > 0;
     if (cleared)
         announcer_.add(caption(Caption::NewGameNews));
     for (game::CellIndex n = 1; n <= 9; ++n) {

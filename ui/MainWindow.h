@@ -155,13 +155,13 @@ private:
     QueuedCalls uiQueue_{*this, [this] { refresh(); }};
     std::unique_ptr<chat::ChatClient> chatClient_;
     std::unique_ptr<AboutBox> aboutBox_;
+    std::unique_ptr<BoardVoice> voice_;  // what a screen reader hears of the board
     // Last, so it goes first: its threads have ended before anything they
     // post to goes.
     std::unique_ptr<link::GameLink> link_;
 
     std::array<CellEdit*, 9> cells_{};
     std::array<QLabel*, 3> counters_{};  // won, lost, drawn
-    std::unique_ptr<BoardVoice> voice_;   // what a screen reader hears of them
     QLabel* statusPanel_ = nullptr;
     QToolButton* connectButton_ = nullptr;
     // A second connect button, hidden once the window starts, as it always was.

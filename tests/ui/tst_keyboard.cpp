@@ -244,6 +244,8 @@ void KeyboardTest::partnersMoveAndResultAreToldWhereTheFocusIs()
     copy.partnerMoves("7");
     QCOMPARE(told(4), QStringLiteral("De partner zet O in vak 7, linksonder. Je hebt verloren."));
 
+    copy.partner.write("C\r\n");  // the winner starts the next game
+    QTRY_COMPARE(told(4), vexmoor::ui::caption(vexmoor::ui::Caption::NewGameNews));
     copy.partner.disconnectFromHost();
     QTRY_COMPARE(told(4), vexmoor::ui::caption(vexmoor::ui::Caption::LinkLostNews));
     QCOMPARE(copy.focusedCell(), 4);
