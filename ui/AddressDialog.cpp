@@ -35,6 +35,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("PartnerList"));
+    list_->setAccessibleName(caption(Caption::PartnerListName));
     list_->setColumnCount(3);
     list_->setHeaderHidden(true);
     list_->setRootIsDecorated(false);

@@ -45,6 +45,7 @@ ChatPanel::ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdi
     address_->setObjectName(QStringLiteral("ChatAddress"));
     address_->setMaxLength(255);
     address_->setGeometry(kMargin, 58, width, kLineHeight);
+    label->setBuddy(address_);  // which names it for screen readers
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("ChatStatus"));
@@ -61,10 +62,12 @@ ChatPanel::ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdi
     memo_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo_->move(inClient - QPoint(left, 0));
     memo_->show();
+    memo_->setAccessibleName(chatText(ChatText::LogName));
 
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("ChatInput"));
     input_->setGeometry(kMargin, memo_->geometry().bottom() + 3, width, kLineHeight);
+    input_->setAccessibleName(chatText(ChatText::InputName));
 
     logUpdate_ = new QTimer(this);
     logUpdate_->setSingleShot(true);

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutBox.h"
+#include "Accessibility.h"
 #include "AddressDialog.h"
 #include "CellEdit.h"
 #include "ChatPanel.h"
@@ -254,6 +255,7 @@ void MainWindow::refresh()
     playComputerAction_->setChecked(computer_ != nullptr);
     playComputerAction_->setEnabled(computer_ || !linkFeedback_.linked());
     announce();
+    voice_->refresh(match_.board(), s, linkFeedback_.linked(), statusPanel_->text());
 }
 
 void MainWindow::announce()
@@ -323,7 +325,13 @@ void MainWindow::systemBeep()
 }
 void MainWindow::showProblem(const link::Problem& problem) { showMessageBox(problemText(problem)); }
 void MainWindow::newGame() { match_.startNewGame(); refresh(); }
-void MainWindow::applyLine(const std::string& text) { match_.applyPartnerLine(text); refresh(); }
+void MainWindow::applyLine(const std::string& text)
+{
+    const game::Board before = match_.board();
+    match_.applyPartnerLine(text);
+    voice_->partnerLine(before, match_.board());
+    refresh();
+}
 
 std::optional<std::string> MainWindow::askAddress(const std::string& last)
 {

@@ -41,6 +41,7 @@ namespace vexmoor::ui {
 class CellEdit;
 class ChatPanel;
 class AboutBox;
+class BoardVoice;
 
 struct WindowConfig {
     link::LinkConfig link;        // game ports and host.txt
@@ -157,6 +158,7 @@ private:
     QueuedCalls uiQueue_{*this, [this] { refresh(); }};
     std::unique_ptr<chat::ChatClient> chatClient_;
     std::unique_ptr<AboutBox> aboutBox_;
+    std::unique_ptr<BoardVoice> voice_;  // what a screen reader hears of the board
     // Last, so it goes first: its threads have ended before anything they
     // post to goes.
     std::unique_ptr<link::GameLink> link_;

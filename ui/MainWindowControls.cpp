@@ -1,6 +1,8 @@
 // The window's controls and menus, at the places and sizes the players know.
 #include "MainWindow.h"
 
+#include "Accessibility.h"
+#include "BoardKeys.h"
 #include "CellEdit.h"
 #include "ChatPanel.h"
 #include "Fonts.h"
@@ -85,6 +87,7 @@ void MainWindow::buildControls()
     addLabel(panel, "drawnLabel", caption(Caption::DrawnLabel), 305);
     counters_[2] = addLabel(panel, "drawnCount", QStringLiteral("0"), 366);
 
+    std::array<QWidget*, 9> board{};
     for (game::CellIndex n = 1; n <= 9; ++n) {
         auto* cell = new CellEdit(client);
         cell->setObjectName(QStringLiteral("cell%1").arg(n));
@@ -95,7 +98,17 @@ void MainWindow::buildControls()
             match_.board().setText(n, text.toStdString());
         });
         cells_[n - 1] = cell;
+        board[n - 1] = cell;
     }
+    // By keyboard and screen reader: the board comes first in the tab
+    // chain, row by row, then the picture button. It is moved past one
+    // cell at a time: Qt 6.4 leaves the chain as it was when asked to move
+    // a widget past more than its neighbour in one step.
+    new BoardKeys(board, [this](game::CellIndex n) { onCellClicked(n); }, this);
+    for (QWidget* cell : board)
+        setTabOrder(cell, connectButton_);
+    connectButton_->setAccessibleName(caption(Caption::ConnectButtonTip));
+    voice_ = std::make_unique<BoardVoice>(*this, board, counters_);
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("statusText"));

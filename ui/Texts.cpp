@@ -48,6 +48,8 @@ QString chatText(ChatText text)
     case ChatText::Dropped:
         return QStringLiteral("Verbinding met %1 verbroken. De volgende regel verbindt opnieuw.");
     case ChatText::NotListening: return QStringLiteral("Antwoorden komen niet aan: %1");
+    case ChatText::LogName: return QStringLiteral("Chatgesprek");
+    case ChatText::InputName: return QStringLiteral("Bericht aan de partner");
     }
     return {};
 }
@@ -93,8 +95,57 @@ QString caption(Caption caption)
     case Caption::LevelEasy: return QStringLiteral("&Makkelijk");
     case Caption::LevelMedium: return QStringLiteral("&Gemiddeld");
     case Caption::LevelPerfect: return QStringLiteral("&Onverslaanbaar");
+    case Caption::PartnerListName: return QStringLiteral("Partners op het netwerk");
+    case Caption::EmptyCell: return QStringLiteral("leeg");
+    case Caption::OwnLine: return QStringLiteral("winnende rij");
+    case Caption::PartnerLine: return QStringLiteral("winnende rij van de partner");
+    case Caption::GameWonNews: return QStringLiteral("Je hebt gewonnen.");
+    case Caption::GameLostNews: return QStringLiteral("Je hebt verloren.");
+    case Caption::GameDrawnNews: return QStringLiteral("Gelijkspel.");
+    case Caption::NewGameNews: return QStringLiteral("Nieuw spel.");
+    case Caption::LinkLostNews: return QStringLiteral("Verbinding met de partner verbroken.");
     }
     return {};
+}
+
+namespace {
+
+// Where each cell lies, row by row from the top-left.
+QString cellPlace(game::CellIndex n)
+{
+    static const char* const places[] = {
+        "linksboven", "middenboven", "rechtsboven",
+        "linksmidden", "midden", "rechtsmidden",
+        "linksonder", "middenonder", "rechtsonder",
+    };
+    return QString::fromLatin1(places[n - 1]);
+}
+
+}  // namespace
+
+QString cellName(game::CellIndex n, const QString& content, game::CellColour colour)
+{
+    const QString shown = content.trimmed();
+    // One pass over the pattern: typed text may hold a "%1" of its own.
+    QString name = QStringLiteral("Vak %1, %2: %3")
+                       .arg(QString::number(n), cellPlace(n),
+                            shown.isEmpty() ? caption(Caption::EmptyCell) : shown);
+    if (colour == game::CellColour::Green)
+        name += QStringLiteral(", ") + caption(Caption::OwnLine);
+    else if (colour == game::CellColour::Red)
+        name += QStringLiteral(", ") + caption(Caption::PartnerLine);
+    return name;
+}
+
+QString counterName(Caption label, int count)
+{
+    return caption(label) + QLatin1Char(' ') + QString::number(count);
+}
+
+QString partnerMoveNews(game::CellIndex n, const QString& mark)
+{
+    return QStringLiteral("De partner zet %1 in vak %2, %3.")
+        .arg(mark.trimmed(), QString::number(n), cellPlace(n));
 }
 
 QString computerStatus(game::Level level)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/SocketError.h"
+#include "game/Board.h"
 #include "game/ComputerPlayer.h"
 #include "game/Notices.h"
 #include "link/Problem.h"
@@ -35,6 +36,9 @@ enum class ChatText {
     RefusedHint,    // follows CannotConnect when the partner refused
     Dropped,        // %1
     NotListening,   // %1 is why the listener could not start
+    // What a screen reader calls the log view and the input line.
+    LogName,
+    InputName,
 };
 QString chatText(ChatText text);
 
@@ -82,7 +86,26 @@ enum class Caption {
     LevelEasy,
     LevelMedium,
     LevelPerfect,
+    // What a screen reader says where the window shows no words of its own,
+    // and the news it is told without the focus moving.
+    PartnerListName,   // the address dialog's list of partners found
+    EmptyCell,
+    OwnLine,           // a cell in the player's completed line (green)
+    PartnerLine,       // a cell in the partner's completed line (red)
+    GameWonNews,
+    GameLostNews,
+    GameDrawnNews,
+    NewGameNews,       // the partner cleared the board
+    LinkLostNews,
 };
+
+// A cell as a screen reader names it: where it is, what it holds ("" for
+// nothing) and whether it is part of a completed line.
+QString cellName(game::CellIndex n, const QString& content, game::CellColour colour);
+// A counter read together with its label.
+QString counterName(Caption label, int count);
+// The partner has put `mark` into cell n.
+QString partnerMoveNews(game::CellIndex n, const QString& mark);
 
 // The status panel while the computer plays the partner at `level`.
 QString computerStatus(game::Level level);
