@@ -174,6 +174,7 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     // the failing path here, while descriptors are there, so the sanitizer
     // remembers them instead of reporting every object as invalid.
     static_cast<LinkWindow&>(window).setListenChecked(false);
+    static_cast<vexmoor::game::StatusPanel&>(window).setStatus(vexmoor::game::Status::Listening);
     window.calls.clear();
     try {
         throw LinkError("warm-up");

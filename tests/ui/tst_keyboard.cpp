@@ -11,7 +11,7 @@
 #include "ui/CellEdit.h"
 #include "ui/ChatPanel.h"
 #include "ui/MainWindow.h"
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -28,7 +28,8 @@
 using vexmoor::game::Status;
 using vexmoor::link::Outbox;
 using vexmoor::ui::MainWindow;
-using vexmoor::ui::SoundPlayer;
+using vexmoor::sound::SoundPlayer;
+using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::statusText;
 
 namespace {
@@ -75,7 +76,7 @@ struct Copy {
 
     QTemporaryDir dir;
     Outbox outbox;
-    SoundPlayer sounds;
+    SoundPlayer sounds{makePulseSoundOutput()};
     std::unique_ptr<MainWindow> window;
     QTcpSocket partner;
 };
