@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -165,16 +166,21 @@ public:
                 }
             }
             char c = 1;
-            ::write(fromChild[1], &c, 1);
-            ::read(toChild[0], &c, 1);
+            if (::write(fromChild[1], &c, 1) != 1)
+                ::_exit(1);
+            // Until the parent closes its end.
+            while (::read(toChild[0], &c, 1) < 0 && errno == EINTR) {
+            }
             ::_exit(0);
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
         leave_ = toChild[1];
         char c;
-        ::read(fromChild[0], &c, 1);  // every connect has been started
+        const bool started = ::read(fromChild[0], &c, 1) == 1;  // every connect has been started
         ::close(fromChild[0]);
+        if (!started)
+            throw std::runtime_error("the crowd did not start");
     }
     ~Crowd() { leave(); }
     void leave()
