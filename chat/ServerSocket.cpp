@@ -60,6 +60,11 @@ quint16 ServerSocket::serverPort() const
 
 void ServerSocket::take(StreamSocket* client)
 {
+    if (clients_.size() >= kMaxClients) {
+        // Nothing is connected to it yet, so it can go at once.
+        delete client;
+        return;
+    }
     clients_.append(client);
     // Each client's bytes are one UTF-8 stream: a character split
     // between two reads is joined again.

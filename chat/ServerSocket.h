@@ -15,9 +15,13 @@ namespace vexmoor::chat {
 
 class StreamSocket;
 
-// The side-chat listener: takes text from any number of clients into the
-// chat log and tells the window about each connect, text and leave.
-// Event-driven on the UI thread; sends nothing back.
+// The side-chat listener: takes text from up to kMaxClients clients at
+// once into the chat log and tells the window about each connect, text and
+// leave. Event-driven on the UI thread; sends nothing back.
+//
+// A client beyond that bound is closed as soon as it is accepted, with
+// nothing said to it or the window, so that a crowd of connections costs
+// neither memory nor the window's attention.
 //
 // A client that closes or resets its connection leaves in the ordinary way.
 // Any other client error goes to the window's error box with its
@@ -25,6 +29,8 @@ class StreamSocket;
 class ServerSocket : public QObject {
     Q_OBJECT
 public:
+    static constexpr qsizetype kMaxClients = 8;
+
     ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
                  game::Feedback& feedback, QObject* parent = nullptr);
     ~ServerSocket() override;

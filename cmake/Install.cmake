@@ -38,6 +38,17 @@ endforeach()
 add_custom_target(vexmoor_packaging_files ALL DEPENDS ${vexmoor_compressed})
 
 install(TARGETS vexmoor RUNTIME DESTINATION ${VEXMOOR_INSTALL_GAMESDIR})
+# Stripping keeps the compilers' notes in .comment; Debian drops them too.
+if(CMAKE_STRIP)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(program \"${VEXMOOR_INSTALL_GAMESDIR}/vexmoor\")
+      cmake_path(ABSOLUTE_PATH program BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ")
+endif()
 install(FILES ${vexmoor_staged}/vexmoor.6.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${vexmoor_staged}/copyright ${vexmoor_staged}/changelog.gz
@@ -72,6 +83,18 @@ add_test(NAME packaging_validate
     ${vexmoor_staged}/vexmoor.desktop
     ${vexmoor_staged}/${VEXMOOR_APP_ID}.metainfo.xml)
 set_tests_properties(packaging_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+
+# The program as built carries the hardening Debian asks of network programs.
+# Control-flow protection is reported but not required: the C library's own
+# start files in Debian 12 lack its marker, so no program linked with them
+# can carry it, however its own code was compiled.
+if(VEXMOOR_HARDEN)
+  add_test(NAME packaging_hardening
+    COMMAND sh -c [[command -v hardening-check >/dev/null \
+      || { echo "SKIPPED: hardening-check not installed (scripts/install-deps.sh installs it)"; exit 77; }
+      exec hardening-check --nocfprotection "$1"]] sh $<TARGET_FILE:vexmoor>)
+  set_tests_properties(packaging_hardening PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+endif()
 
 # The package itself: built by cpack into a scratch directory, checked by
 # Debian's lintian, unpacked and its files checked where they landed. A

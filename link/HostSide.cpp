@@ -64,7 +64,8 @@ void HostSide::partnerArrived(Connection& connection, const std::shared_ptr<std:
     // Until the UI thread has run these effects (and with them the new
     // game, which may post "C"), the pump sends nothing. Then it is woken,
     // for a message pending from before may be waiting without a post.
-    ui_.post([this, applied, doorbell, address = connection.peerAddress()] {
+    // Until they have run, no next partner is accepted either.
+    ui_.post([this, applied, doorbell, address = connection.peerAddress(), hold = server_.holdAccepting()] {
         window_.setListenChecked(false);
         hosting_ = true;
         partner_ = address;
@@ -103,7 +104,8 @@ void HostSide::pumpPartner(Connection& connection, Pump& pump, bool applied)
 
 void HostSide::partnerLeft()
 {
-    ui_.post([this] {
+    // The next partner is accepted once these have run.
+    ui_.post([this, hold = server_.holdAccepting()] {
         partner_.clear();
         window_.setStatus(game::Status::Listening);
         feedback_.playLinkSound(game::LinkSound::Disconnect);

@@ -33,12 +33,13 @@ std::optional<std::string> TcpServer::activate()
 {
     if (active_)
         return std::nullopt;
-    if (!stop_) {
+    if (!stop_ || !holds_) {
         // Made here rather than with the server, so that a full descriptor
         // table is a reason not to listen, told to the user, and not an
         // error thrown out of the window's constructor.
         try {
             stop_ = std::make_unique<Wakeup>();
+            holds_ = std::make_shared<Holds>();
         } catch (const LinkError& error) {
             return error.what();
         }
@@ -68,17 +69,52 @@ void TcpServer::deactivate()
     active_ = false;
 }
 
+std::shared_ptr<void> TcpServer::holdAccepting()
+{
+    std::shared_ptr<Holds> holds = holds_;
+    if (!holds)
+        return nullptr;  // never active: nothing to hold back
+    ++holds->count;
+    return std::shared_ptr<void>(nullptr, [holds](void*) {
+        if (--holds->count == 0)
+            holds->released.notify();
+    });
+}
+
+bool TcpServer::awaitHoldsReleased()
+{
+    while (holds_->count > 0) {
+        pollfd fds[2] = {{stop_->fd(), POLLIN, 0}, {holds_->released.fd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            return false;
+        if (fds[0].revents != 0)
+            return false;
+        if (fds[1].revents != 0)
+            holds_->released.drain();
+    }
+    return true;
+}
+
 void TcpServer::acceptLoop()
 {
     for (;;) {
-        pollfd fds[2] = {{listener_.fd(), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        // Read after the bell was drained, so a release in between is seen
+        // here or rings the bell again.
+        const bool held = holds_->count > 0;
+        pollfd fds[3] = {{held ? -1 : listener_.fd(), POLLIN, 0},
+                         {stop_->fd(), POLLIN, 0},
+                         {holds_->released.fd(), POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (fds[1].revents != 0)
             return;
+        if (fds[2].revents != 0)
+            holds_->released.drain();
+        if (fds[0].revents == 0)
+            continue;
         net::Accepted accepted = net::acceptClient(listener_, net::Mode::Blocking);
         if (!accepted.socket.valid()) {
             // Out of descriptors: the pending connection stays readable, so
@@ -98,6 +134,10 @@ void TcpServer::acceptLoop()
         // that ends without waiting for anyone.
         if (partnerThread_.joinable())
             partnerThread_.join();
+        // That partner's leaving may only now have been posted; the new one
+        // arrives after it has run. A stop ends the wait and drops it.
+        if (!awaitHoldsReleased())
+            return;
         auto connection = std::make_shared<Connection>(std::move(accepted.socket));
         {
             std::lock_guard lock(partnerMutex_);

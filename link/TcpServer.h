@@ -37,15 +37,32 @@ public:
     bool active() const { return active_; }
     std::uint16_t port() const { return boundPort_; }
 
+    // Holds back the next connection for as long as the token (or a copy)
+    // lives: it waits in the kernel's queue, not accepted. A partner's
+    // effects waiting on another thread hold one each, so a partner who
+    // connects and leaves in a loop cannot heap them up faster than they
+    // run. Any thread, while the server lives.
+    std::shared_ptr<void> holdAccepting();
+
 private:
+    // The tokens out, and a bell rung when the last goes; shared with the
+    // tokens, which may outlive an activation.
+    struct Holds {
+        std::atomic<int> count{0};
+        Wakeup released;
+    };
+
+
     std::optional<std::string> bindListener();
     void acceptLoop();
+    bool awaitHoldsReleased();  // false when stopped first
     void runPartner(std::shared_ptr<Connection> connection);
 
     const std::uint16_t port_;
     const Serve serve_;
     net::Socket listener_;
     std::unique_ptr<Wakeup> stop_;  // made by activate(), which reports its failure
+    std::shared_ptr<Holds> holds_;  // made by activate() too
     std::thread acceptThread_;
     std::atomic<bool> active_{false};
     std::atomic<std::uint16_t> boundPort_{0};

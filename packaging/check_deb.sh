@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack, lets Debian's lintian judge it (no
-# errors, no warnings), unpacks it into a scratch root and checks that every
-# file landed where the system and the desktop look for it.
+# Builds the Debian package with cpack, lets Debian's lintian judge it (not a
+# single tag, pedantic and informational ones included), unpacks it into a
+# scratch root and checks that every file landed where the system and the
+# desktop look for it.
 # usage: check_deb.sh CPackConfig.cmake VERSION
 set -euo pipefail
 
@@ -38,12 +39,13 @@ fi
 deb=${debs[0]}
 
 echo "== lintian $(basename "$deb")"
-# Informational tags and the overridden ones are shown too; only errors and
-# warnings fail.
+# Every tag counts, the informational and pedantic ones too: lintian must
+# have nothing at all to say.
 status=0
-report=$(lintian --fail-on error,warning --display-info --show-overrides "$deb" 2>&1) || status=$?
-grep -v 'running with root privileges' <<<"$report" || true
-[ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
+report=$(lintian -I --pedantic "$deb" 2>&1) || status=$?
+report=$(grep -v 'running with root privileges' <<<"$report" || true)
+[ -z "$report" ] || { echo "$report"; fail "lintian reports tags"; }
+[ "$status" -eq 0 ] || fail "lintian failed"
 
 echo "== control fields"
 field() { dpkg-deb --field "$deb" "$1"; }

@@ -12,7 +12,7 @@ packages=(
   xvfb xdotool x11-apps xclip util-linux python3
   avahi-daemon avahi-utils dbus libavahi-client-dev iproute2
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-  appstream desktop-file-utils dpkg-dev file lintian groff man-db
+  appstream desktop-file-utils dpkg-dev devscripts file lintian groff man-db
   clang-14 libclang-rt-14-dev
 )
 

@@ -6,6 +6,7 @@
 #include "ProcessProbe.h"
 #include "chat/ServerSocket.h"
 #include "link/GameLink.h"
+#include "link/LinkError.h"
 #include "link/Outbox.h"
 
 #include <QCoreApplication>
@@ -15,15 +16,18 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,71 @@ TEST(ChatFlood, LeavingDuringAFloodEnds)
     EXPECT_TRUE(pumpUntil([&] { return flood.done(); }, kHangGuard));
 }
 
+// Whether the listener has closed this client's connection: an end of
+// stream or a reset, never a byte.
+bool closedOnUs(const lt::PeerSocket& client)
+{
+    char byte;
+    const ssize_t n = ::recv(client.fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    EXPECT_LE(n, 0) << "the listener sent a byte";
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A thousand clients come, the first twenty staying: the first few are
+// served, every other is closed at once without a word, and the listener
+// holds no more of them than that, in descriptors or in memory.
+TEST(ChatCrowd, ServesAFewAndClosesTheRestAtOnce)
+{
+    ChatListener chat;
+    const quint16 port = chat.server.serverPort();
+    const int fdsBefore = vexmoor::stress::openDescriptors();
+    const long rssBefore = vexmoor::stress::statusKb("VmRSS");
+
+    constexpr int kClients = 1000;
+    constexpr int kStaying = 20;
+    std::vector<lt::PeerSocket> staying;
+    for (int i = 0; i < kClients; ++i) {
+        lt::PeerSocket client = lt::PeerSocket::connectTo(port);
+        if (i < kStaying)
+            staying.push_back(std::move(client));
+        // Now and then a turn of the event loop, as the window would have,
+        // so the listener's queue never fills.
+        if (i % 20 == 19)
+            QCoreApplication::processEvents();
+    }
+    const qsizetype served = ServerSocket::kMaxClients;
+    // Settled when the listener holds only the served clients' descriptors.
+    const auto settled = [&] {
+        return vexmoor::stress::openDescriptors() == fdsBefore + kStaying + static_cast<int>(served);
+    };
+    ASSERT_TRUE(pumpUntil(settled, 60s));
+    const long rssAfter = vexmoor::stress::statusKb("VmRSS");
+    std::printf("crowd: %d clients, %d staying; VmRSS %ld kB before, %ld kB after (growth %ld kB)\n", kClients,
+                kStaying, rssBefore, rssAfter, rssAfter - rssBefore);
+
+    // The first to come are the ones served; nobody else was announced,
+    // with a sound or otherwise.
+    for (int i = 0; i < kStaying; ++i)
+        EXPECT_EQ(closedOnUs(staying[i]), i >= served) << "client " << i;
+    EXPECT_EQ(chat.feedback.count("connect"), served);
+    EXPECT_EQ(chat.feedback.count("disconnect"), 0);
+#ifndef __SANITIZE_ADDRESS__
+    // Held clients would cost a few kB each; the served ones far less than
+    // this. AddressSanitizer holds freed blocks back, so its figure would
+    // say nothing about ours.
+    EXPECT_LT(rssAfter - rssBefore, 1024L);
+#endif
+
+    // When the served clients leave, the listener takes the next and reads
+    // its text.
+    staying.clear();
+    ASSERT_TRUE(pumpUntil([&] { return chat.feedback.count("disconnect") == served; }, kHangGuard));
+    lt::PeerSocket next = lt::PeerSocket::connectTo(port);
+    next.send("hallo");
+    ASSERT_TRUE(pumpUntil([&] { return chat.log.text().contains(QStringLiteral("hallo")); }, kHangGuard));
+    EXPECT_EQ(chat.feedback.count("connect"), served + 1);
+}
+
 // A child process holding many half-open connections: it connects without
 // waiting, then holds them until told to leave. Only async-signal-safe
 // calls after the fork.
@@ -165,16 +234,21 @@ public:
                 }
             }
             char c = 1;
-            ::write(fromChild[1], &c, 1);
-            ::read(toChild[0], &c, 1);
+            if (::write(fromChild[1], &c, 1) != 1)
+                ::_exit(1);
+            // Until the parent closes its end.
+            while (::read(toChild[0], &c, 1) < 0 && errno == EINTR) {
+            }
             ::_exit(0);
         }
         ::close(toChild[0]);
         ::close(fromChild[1]);
         leave_ = toChild[1];
         char c;
-        ::read(fromChild[0], &c, 1);  // every connect has been started
+        const bool started = ::read(fromChild[0], &c, 1) == 1;  // every connect has been started
         ::close(fromChild[0]);
+        if (!started)
+            throw std::runtime_error("the crowd did not start");
     }
     ~Crowd() { leave(); }
     void leave()
@@ -207,6 +281,28 @@ private:
     rlimit saved_{};
 };
 
+// Takes the descriptors left free, as a crowd of held clients would: the
+// listeners keep only a few of theirs.
+class DescriptorFiller {
+public:
+    ~DescriptorFiller() { release(); }
+    // Takes all that are free now; again for any freed since.
+    void fill()
+    {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fds_.push_back(fd);
+    }
+    void release()
+    {
+        for (int fd : fds_)
+            ::close(fd);
+        fds_.clear();
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
 // One copy's two listeners, with the fakes behind them.
 struct BothPorts {
     BothPorts()
@@ -223,6 +319,14 @@ struct BothPorts {
         chatter.close();
         partner.close();
         pump([&] { return window.saw("sound:disconnect") && chat.feedback.count("disconnect") == 1; });
+        // The same for what a full table meets next: a partner whose pump
+        // cannot be had, and the game server's accept thread ending.
+        try {
+            throw vexmoor::link::LinkError("no descriptor");
+        } catch (const std::exception&) {
+        }
+        link.close();
+        link.listen();
     }
     void runEvents() { ui.runOne(0ms); }
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
@@ -254,8 +358,12 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
     {
         DescriptorLimit limit(kLowLimit);
         Crowd crowd({gamePort, chatPort}, kClientsPerPort);
+        DescriptorFiller filler;
         // Until the table is full, then a second with nothing but refusals.
-        ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1; }));
+        ASSERT_TRUE(copy.pump([&] {
+            filler.fill();
+            return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1;
+        }));
         // A while of the program's own event loop, as it runs. A listener
         // that spins on its pending connection keeps a core busy for all of
         // it; one that waits uses next to nothing. A tenth of the time
@@ -268,6 +376,7 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
         });
         cpu = vexmoor::stress::cpuTime() - cpuBefore;
 
+        filler.release();
         crowd.leave();
         ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() < static_cast<int>(kLowLimit) / 2; }));
         // Every partner that leaves has arrived: no "disconnect" without its
@@ -283,10 +392,23 @@ TEST(OutOfDescriptors, NeitherSpinsNorStopsAcceptingForGood)
                 static_cast<long long>(wall.count()));
     EXPECT_LT(cpu, wall / 10);  // waits, does not spin
 
-    // A new partner on each port is taken again.
-    const int chatConnects = copy.chat.feedback.count("connect");
-    lt::PeerSocket chatter = lt::PeerSocket::connectTo(chatPort);
-    EXPECT_TRUE(copy.pump([&] { return copy.chat.feedback.count("connect") > chatConnects; }));
+    // A new partner on each port is taken again. The crowd's dead
+    // connections may still fill the chat's queue, and only this thread's
+    // event loop empties it, so the connect waits on a thread of its own.
+    // Served ones may hold the chat's places until it sees them gone; a
+    // chatter turned away meanwhile comes again.
+    bool heard = false;
+    for (int attempt = 0; attempt < 20 && !heard; ++attempt) {
+        auto connecting = std::async(std::launch::async, [chatPort] { return lt::PeerSocket::connectTo(chatPort); });
+        ASSERT_TRUE(copy.pump([&] { return connecting.wait_for(0s) == std::future_status::ready; }));
+        lt::PeerSocket chatter = connecting.get();
+        ::send(chatter.fd(), "weer", 4, MSG_NOSIGNAL);
+        ASSERT_TRUE(copy.pump([&] {
+            heard = copy.chat.log.text().contains(QStringLiteral("weer"));
+            return heard || closedOnUs(chatter);
+        }));
+    }
+    EXPECT_TRUE(heard);
     const int games = copy.window.count("newGame");
     lt::PeerSocket partner = lt::PeerSocket::connectTo(gamePort);
     EXPECT_TRUE(copy.pump([&] { return copy.window.count("newGame") > games; }));
@@ -298,7 +420,11 @@ TEST(OutOfDescriptors, LeavingEnds)
     const quint16 chatPort = copy.chat.server.serverPort();
     DescriptorLimit limit(kLowLimit);
     Crowd crowd({copy.link.listenPort(), chatPort}, kClientsPerPort);
-    ASSERT_TRUE(copy.pump([] { return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1; }));
+    DescriptorFiller filler;
+    ASSERT_TRUE(copy.pump([&] {
+        filler.fill();
+        return vexmoor::stress::openDescriptors() >= static_cast<int>(kLowLimit) - 1;
+    }));
     EXPECT_LT(timed([&] {
                   copy.chat.server.setActive(false);
                   copy.link.close();

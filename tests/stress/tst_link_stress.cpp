@@ -6,10 +6,14 @@
 #include "ProcessProbe.h"
 #include "link/HandOff.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -86,6 +90,74 @@ TEST_F(LinkStress, ChurnOnTheGamePortDuringAGameLeavesNothingBehind)
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
     PeerSocket next = partner();
     EXPECT_EQ(window.count("newGame"), 2);
+}
+
+// Connections waiting in the kernel's queue of this process's listener on
+// `port`; -1 when there is no such listener.
+int acceptQueue(std::uint16_t port)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            continue;
+        const std::uint16_t bound = address.ss_family == AF_INET6
+                                        ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+                                        : ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+        tcp_info info{};
+        size = sizeof info;
+        if (bound == port && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+            return static_cast<int>(info.tcpi_unacked);  // a listener's accept queue
+    }
+    return -1;
+}
+
+// Partners that connect and leave in a tight loop while the window is busy:
+// each one's coming and going wait for the window before the next is taken
+// (or, still seeing the last one there, closed at once), so the window's
+// queue holds one partner's effects at most, and each partner is still
+// greeted and seen off in order.
+TEST_F(LinkStress, ChurningPartnersWaitForTheWindowAndAreEachSeenInOrder)
+{
+    link().listen();
+    const std::uint16_t port = link().listenPort();
+    constexpr int kPartners = 300;
+    std::thread churn([port] {
+        for (int i = 0; i < kPartners; ++i)
+            PeerSocket::connectTo(port).close();
+    });
+    churn.join();  // all of them connected while nothing ran here
+
+    // One partner's arrival and departure. A partner gone before the new
+    // game reached it may also be reported as an error, in between.
+    const Calls stay{"listen:0", "status:ConnectedTo 127.0.0.1", "sound:connect", "newGame",
+                     "status:Listening", "sound:disconnect"};
+    std::size_t mostPending = 0;
+    int partners = 0;
+    while (acceptQueue(port) > 0 || ui.pending() > 0) {
+        ASSERT_TRUE(ui.waitUntilPending(1)) << "partner " << partners;
+        const std::size_t from = window.calls.size();
+        const int left = window.count("sound:disconnect");
+        while (window.count("sound:disconnect") == left) {
+            ASSERT_TRUE(ui.waitUntilPending(1)) << "partner " << partners;
+            mostPending = std::max(mostPending, ui.pending());
+            ui.runOne();
+        }
+        Calls seen;
+        for (const std::string& call : window.since(from))
+            if (std::find(stay.begin(), stay.end(), call) != stay.end())
+                seen.push_back(call);
+        ASSERT_EQ(seen, stay) << "partner " << partners;
+        ++partners;
+    }
+    std::printf("churn: %d partners connected, %d taken; at most %zu effects waited\n", kPartners, partners,
+                mostPending);
+    EXPECT_GT(partners, 0);
+    EXPECT_LE(mostPending, 3u);
 }
 
 TEST_F(LinkStress, LinesSentOneByteAtATimeArriveWholeAndInOrder)
