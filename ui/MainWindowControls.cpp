@@ -185,10 +185,7 @@ void MainWindow::buildMenus()
         {"levelPerfect", game::Level::Perfect},
     };
     for (const auto& [name, level] : levelItems) {
-        const Caption text = level == game::Level::Easy     ? Caption::LevelEasy
-                             : level == game::Level::Medium ? Caption::LevelMedium
-                                                            : Caption::LevelPerfect;
-        QAction* item = levels->addAction(caption(text));
+        QAction* item = levels->addAction(caption(levelCaption(level)));
         item->setObjectName(QString::fromLatin1(name));
         item->setCheckable(true);
         item->setChecked(level == computerLevel_);

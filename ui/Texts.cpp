@@ -148,12 +148,20 @@ QString partnerMoveNews(game::CellIndex n, const QString& mark)
         .arg(mark.trimmed(), QString::number(n), cellPlace(n));
 }
 
+Caption levelCaption(game::Level level)
+{
+    switch (level) {
+    case game::Level::Easy: return Caption::LevelEasy;
+    case game::Level::Medium: return Caption::LevelMedium;
+    case game::Level::Perfect: break;
+    }
+    return Caption::LevelPerfect;
+}
+
 QString computerStatus(game::Level level)
 {
-    const Caption name = level == game::Level::Easy     ? Caption::LevelEasy
-                         : level == game::Level::Medium ? Caption::LevelMedium
-                                                        : Caption::LevelPerfect;
-    return QStringLiteral("Tegen de computer (%1)").arg(caption(name).remove(QLatin1Char('&')));
+    return QStringLiteral("Tegen de computer (%1)")
+        .arg(caption(levelCaption(level)).remove(QLatin1Char('&')));
 }
 
 std::string serviceName(const std::string& owner, const std::string& host)

@@ -109,6 +109,8 @@ QString partnerMoveNews(game::CellIndex n, const QString& mark);
 
 // The status panel while the computer plays the partner at `level`.
 QString computerStatus(game::Level level);
+// The level's item under "&Niveau".
+Caption levelCaption(game::Level level);
 QString caption(Caption caption);
 
 // This copy's name on the local network: who plays, on which host.
