@@ -15,9 +15,12 @@ class HandOff;
 class HostSide;
 class JoinSide;
 
+// The game's port: a bare address means this one.
+inline constexpr std::uint16_t kGamePort = 1200;
+
 struct LinkConfig {
-    std::uint16_t listenPort = 1200;   // the game server; 0 picks a free port (tests)
-    std::uint16_t connectPort = 1200;  // the partner's game server
+    std::uint16_t listenPort = kGamePort;   // the game server; 0 picks a free port (tests)
+    std::uint16_t connectPort = kGamePort;  // the partner's game server
     std::string hostFile = "host.txt"; // the address entered last
 };
 

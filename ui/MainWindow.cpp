@@ -5,6 +5,8 @@
 #include "AddressDialog.h"
 #include "CellEdit.h"
 #include "ChatPanel.h"
+#include "InternetPanel.h"
+#include "wan/Router.h"
 #include "Texts.h"
 #include "sound/SoundNames.h"
 #include "sound/SoundPlayer.h"
@@ -76,6 +78,12 @@ MainWindow::MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, WindowC
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
     chatLog_->setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
     link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, uiQueue_, outbox_, config.link);
+    if (config.router) {
+        internet_ = std::make_unique<wan::InternetReach>(
+            wan::ReachConfig{},
+            [this](const wan::ReachView& view) { uiQueue_.post([this, view] { showReach(view); }); },
+            config.router());
+    }
     // The About box is built when it is asked for, not here:
     // nothing of it belongs in the first frame.
 
@@ -124,6 +132,41 @@ void MainWindow::onExit()
 }
 
 void MainWindow::onDialogTookFocus() { link_->endForDialog(); }
+
+// ---- reachable from the internet
+
+void MainWindow::onInternetReach()
+{
+    // The item's check mark is the switch; refresh() asks the router.
+    showReach(reach_);
+}
+
+// The router maps the game server's port while it listens and the side
+// chat's while its listener is on, unless the player switched it off.
+void MainWindow::wantInternetPorts()
+{
+    if (!internet_)
+        return;
+    wan::WantedPorts ports;
+    if (internetAction_->isChecked() && !closing_) {
+        if (link_->serverActive())
+            ports.game = link_->listenPort();
+        if (chatListener_->isActive())
+            ports.chat = chatListener_->serverPort();
+    }
+    internet_->want(ports);
+}
+
+void MainWindow::showReach(const wan::ReachView& view)
+{
+    reach_ = view;
+    if (!internet_)
+        return;
+    internetPanel_->showReach(view, internetAction_->isChecked());
+    testhooks::testTrace("internet", internetPanel_->fullText().toStdString());
+}
+
+QString MainWindow::internetText() const { return internetPanel_->fullText(); }
 
 // ---- the computer as the partner
 
@@ -211,6 +254,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     link_->close();
     discovery_->withdraw();
     chatListener_->setActive(false);
+    wantInternetPorts();  // the router forgets the ports now; the program waits at its end
     event->accept();
 }
 
@@ -255,6 +299,7 @@ void MainWindow::refresh()
     playComputerAction_->setChecked(computer_ != nullptr);
     playComputerAction_->setEnabled(computer_ || !linkFeedback_.linked());
     announce();
+    wantInternetPorts();
     voice_->refresh(match_.board(), s, linkFeedback_.linked(), statusPanel_->text());
 }
 

@@ -7,6 +7,7 @@
 #include "chat/ChatEvents.h"
 #include "lan/Announcement.h"
 #include "lan/Discovery.h"
+#include "wan/InternetReach.h"
 #include "ui/LinkFeedback.h"
 #include "ui/QueuedCalls.h"
 
@@ -40,6 +41,7 @@ namespace vexmoor::ui {
 
 class CellEdit;
 class ChatPanel;
+class InternetPanel;
 class AboutBox;
 class BoardVoice;
 
@@ -53,6 +55,10 @@ struct WindowConfig {
     // How long the computer thinks before it moves, so a person sees the
     // move arrive; and its chance (a seed), which tests fix.
     std::chrono::milliseconds computerPause{500};
+    // The home router that maps the listening ports for partners on the
+    // internet: the program passes the real one; with none (tests), the
+    // window asks no router and its internet panel stays empty.
+    std::function<std::unique_ptr<wan::Router>()> router;
     std::optional<std::uint32_t> computerSeed;
 };
 
@@ -86,6 +92,7 @@ public:
     void onDialogTookFocus();
     void onPlayComputer();
     void onComputerLevel(game::Level level);
+    void onInternetReach();
 
     // What tests and the glue look at.
     const game::MatchController& match() const { return match_; }
@@ -94,6 +101,7 @@ public:
     chat::ServerSocket& serverSocket() { return *chatListener_; }
     chat::ChatLog& chatLog() { return *chatLog_; }
     QString statusText() const;
+    QString internetText() const;  // the internet panel's whole text
     CellEdit* cell(game::CellIndex n) const { return cells_.at(n - 1); }
     QAction* action(const QString& objectName) const;
     QString counterText(int which) const;  // 0 won, 1 lost, 2 drawn
@@ -137,6 +145,8 @@ private:
     void announce();
     void startComputerGame();
     void endComputerGame();
+    void wantInternetPorts();
+    void showReach(const wan::ReachView& view);
 
     link::Outbox& outbox_;
     sound::SoundPlayer& sounds_;
@@ -156,6 +166,10 @@ private:
     // Work the link's threads raise, run here in order; the window is
     // brought up to date after each.
     QueuedCalls uiQueue_{*this, [this] { refresh(); }};
+    // The router's mapping of the listening ports; its changes come back
+    // through the queue above.
+    std::unique_ptr<wan::InternetReach> internet_;
+    wan::ReachView reach_;
     std::unique_ptr<chat::ChatClient> chatClient_;
     std::unique_ptr<AboutBox> aboutBox_;
     std::unique_ptr<BoardVoice> voice_;  // what a screen reader hears of the board
@@ -166,6 +180,7 @@ private:
     std::array<CellEdit*, 9> cells_{};
     std::array<QLabel*, 3> counters_{};  // won, lost, drawn
     QLabel* statusPanel_ = nullptr;
+    InternetPanel* internetPanel_ = nullptr;
     QToolButton* connectButton_ = nullptr;
     // A second connect button, hidden once the window starts, as it always was.
     QToolButton* spareConnectButton_ = nullptr;
@@ -175,6 +190,7 @@ private:
     QAction* newGameAction_ = nullptr;
     QAction* muteAction_ = nullptr;
     QAction* playComputerAction_ = nullptr;
+    QAction* internetAction_ = nullptr;  // "Via internet bereikbaar", on by default
     ChatPanel* chatPanel_ = nullptr;
     QSize closedSize_;  // the window's one size while the chat panel is closed
 

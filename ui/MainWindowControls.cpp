@@ -6,6 +6,7 @@
 #include "CellEdit.h"
 #include "ChatPanel.h"
 #include "Fonts.h"
+#include "InternetPanel.h"
 #include "Pictures.h"
 #include "Texts.h"
 
@@ -116,7 +117,11 @@ void MainWindow::buildControls()
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(kStatusHeight);
-    bar->addWidget(statusPanel_, 1);
+    // The status text keeps its place and its whole width; the internet
+    // panel beside it gets the rest.
+    bar->addWidget(statusPanel_);
+    internetPanel_ = new InternetPanel(this);
+    bar->addWidget(internetPanel_, 1);
     setStatusBar(bar);
 }
 
@@ -166,6 +171,9 @@ void MainWindow::buildMenus()
     listenAction_ = add(file, "listen", caption(Caption::Listen), &MainWindow::onListen, true);
     add(file, "connect", caption(Caption::Connect), &MainWindow::onConnect);
     add(file, "breakLink", caption(Caption::BreakLink), &MainWindow::onBreakLink);
+    internetAction_ = add(file, "internetReach", caption(Caption::InternetReach),
+                          &MainWindow::onInternetReach, true);
+    internetAction_->setChecked(true);
     file->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
     add(file, "exit", caption(Caption::Exit), &MainWindow::onExit);
 

@@ -1,5 +1,10 @@
 #include "ui/Texts.h"
 
+#include "link/GameLink.h"
+#include "net/PartnerAddress.h"
+
+#include <QStringList>
+
 namespace vexmoor::ui {
 
 QString statusText(game::Status status, const QString& address)
@@ -95,6 +100,7 @@ QString caption(Caption caption)
     case Caption::LevelEasy: return QStringLiteral("&Makkelijk");
     case Caption::LevelMedium: return QStringLiteral("&Gemiddeld");
     case Caption::LevelPerfect: return QStringLiteral("&Onverslaanbaar");
+    case Caption::InternetReach: return QStringLiteral("Via &internet bereikbaar");
     case Caption::PartnerListName: return QStringLiteral("Partners op het netwerk");
     case Caption::EmptyCell: return QStringLiteral("leeg");
     case Caption::OwnLine: return QStringLiteral("winnende rij");
@@ -167,6 +173,66 @@ QString computerStatus(game::Level level)
 std::string serviceName(const std::string& owner, const std::string& host)
 {
     return owner + " op " + host;
+}
+
+namespace {
+
+// What a partner types to reach the game server: the port only when it
+// is not the one a bare address means.
+QString reachableAddress(const std::string& host, std::uint16_t port)
+{
+    return QString::fromStdString(net::partnerAddressText({host, port}, link::kGamePort));
+}
+
+}  // namespace
+
+QString internetText(const wan::ReachView& view, bool switchedOn)
+{
+    using wan::Reachability;
+    if (!switchedOn)
+        return QStringLiteral("Internet: uit");
+    QStringList addresses;
+    if (view.state == Reachability::Reachable)
+        addresses << reachableAddress(view.publicAddress, view.gamePort);
+    if (view.state != Reachability::Off && !view.ipv6Address.empty())
+        addresses << reachableAddress(view.ipv6Address, link::kGamePort);
+    if (!addresses.isEmpty())
+        return QStringLiteral("Internet: ") + addresses.join(QStringLiteral(" of "));
+    switch (view.state) {
+    case Reachability::Off: return {};
+    case Reachability::Searching: return QStringLiteral("Internet: router zoeken...");
+    case Reachability::BehindAnotherNat: return QStringLiteral("Internet: niet bereikbaar (tweede router)");
+    case Reachability::NoRouter: return QStringLiteral("Internet: geen router gevonden");
+    case Reachability::Refused: return QStringLiteral("Internet: de router opent de poort niet");
+    case Reachability::Reachable: break;
+    }
+    return {};
+}
+
+QString internetHelp(const wan::ReachView& view, bool switchedOn)
+{
+    using wan::Reachability;
+    if (!switchedOn)
+        return QStringLiteral("Bestand > Via internet bereikbaar zet het weer aan.");
+    switch (view.state) {
+    case Reachability::Reachable:
+        return QStringLiteral("Geef je partner dit adres: hij kiest Verbinden... en typt het in.");
+    case Reachability::BehindAnotherNat:
+        return QStringLiteral(
+            "Je router zit zelf achter een andere router (%1), dus vanaf internet kan niemand "
+            "je bereiken. Wat helpt: laat je partner luisteren en maak zelf verbinding, "
+            "speel via IPv6, of stel op de buitenste router poort 1200 in naar deze computer.")
+            .arg(QString::fromStdString(view.publicAddress));
+    case Reachability::NoRouter:
+    case Reachability::Refused:
+        return QStringLiteral(
+            "Je router opent geen poort voor dit programma (UPnP of NAT-PMP staat uit of "
+            "ontbreekt). Wat helpt: laat je partner luisteren en maak zelf verbinding, "
+            "speel via IPv6, of stel op je router poort 1200 in naar deze computer.");
+    case Reachability::Searching:
+    case Reachability::Off: break;
+    }
+    return {};
 }
 
 }  // namespace vexmoor::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/SocketError.h"
+#include "wan/InternetReach.h"
 #include "game/Board.h"
 #include "game/ComputerPlayer.h"
 #include "game/Notices.h"
@@ -86,6 +87,8 @@ enum class Caption {
     LevelEasy,
     LevelMedium,
     LevelPerfect,
+    // Reachable from the internet, under the file menu.
+    InternetReach,
     // What a screen reader says where the window shows no words of its own,
     // and the news it is told without the focus moving.
     PartnerListName,   // the address dialog's list of partners found
@@ -112,6 +115,13 @@ QString computerStatus(game::Level level);
 // The level's item under "&Niveau".
 Caption levelCaption(game::Level level);
 QString caption(Caption caption);
+
+// The status bar's second panel: the address a partner on the internet
+// gives to reach this copy, or why there is none ("" while nothing is
+// wanted of the router); and the panel's tooltip, which says what helps
+// when the computer cannot be reached.
+QString internetText(const wan::ReachView& view, bool switchedOn);
+QString internetHelp(const wan::ReachView& view, bool switchedOn);
 
 // This copy's name on the local network: who plays, on which host.
 std::string serviceName(const std::string& owner, const std::string& host);

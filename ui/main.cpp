@@ -5,6 +5,8 @@
 
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
+#include "wan/InternetReach.h"
+#include "wan/Router.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,8 +25,9 @@ int main(int argc, char* argv[])
 
     vexmoor::ui::WindowConfig config;
     config.discovery = [] { return vexmoor::lan::makeDiscovery(vexmoor::ui::serviceName); };
-    vexmoor::ui::MainWindow ChatForm(outbox, sounds, config);
-    ChatForm.start();
-    ChatForm.show();
+    config.router = vexmoor::wan::makeHomeRouter;
+    vexmoor::ui::MainWindow window(outbox, sounds, config);
+    window.start();
+    window.show();
     return app.exec();
 }

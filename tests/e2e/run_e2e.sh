@@ -17,6 +17,7 @@ tools=(Xvfb xdotool xwd python3)
 python=python3
 case $driver_script in
   chat_copies.py) tools+=(xclip ip unshare nsenter) ;;
+  two_copies.py) tools+=(ip unshare) ;;
   # The AT-SPI client library is Debian's, for Debian's own python.
   a11y_client.py) tools+=(dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher)
                   python=/usr/bin/python3 ;;
@@ -53,7 +54,23 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
+# The two copies of two_copies.py share the driver's network; it gets one of
+# its own, loopback alone, so that nothing they send (a look for a router
+# included) leaves the machine.
+isolate=()
+if [ "$driver_script" = two_copies.py ]; then
+  if unshare --net true 2>/dev/null; then
+    isolate=(unshare --net --)
+  elif unshare --net --map-root-user true 2>/dev/null; then
+    isolate=(unshare --net --map-root-user --)
+  else
+    echo "SKIPPED: cannot make a network namespace here (needs root or user namespaces)"
+    exit 77
+  fi
+  isolate+=(sh -c 'ip link set lo up && exec "$@"' sh)
+fi
+
 # Well inside ctest's own limit, so that the trap above always runs.
-timeout -k 5 240 "$python" "$here/$driver_script" "$program" "$work" $screenshot &
+timeout -k 5 240 "${isolate[@]}" "$python" "$here/$driver_script" "$program" "$work" $screenshot &
 driver=$!
 wait "$driver"

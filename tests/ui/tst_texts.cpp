@@ -21,6 +21,7 @@ private slots:
     void problemText_data();
     void problemText();
     void socketErrorText();
+    void internetTexts();
 };
 
 void TextsTest::statusTexts()
@@ -70,6 +71,7 @@ void TextsTest::captions_data()
         {Caption::Thanks, "Boter, kaas en eieren over het netwerk. Met dank aan iedereen die "
                           "meespeelde en meetestte."},
         {Caption::UnnamedPlayer, "speler"},
+        {Caption::InternetReach, "Via &internet bereikbaar"},
     };
     for (const auto& [caption, text] : table)
         QTest::newRow(text) << caption << QString::fromUtf8(text);
@@ -143,6 +145,43 @@ void TextsTest::socketErrorText()
     QCOMPARE(vexmoor::ui::socketErrorText(SocketError::Unknown), QStringLiteral("Asynchronous socket error -1"));
     QCOMPARE(vexmoor::ui::socketErrorText(SocketError::ConnectionRefused),
              QStringLiteral("Asynchronous socket error 0"));
+}
+
+// The internet panel: the address to give, with a port only when the
+// router gave another, the computer's own IPv6 address beside it, and never
+// an address the router called its own when that one is private.
+void TextsTest::internetTexts()
+{
+    using vexmoor::wan::ReachView;
+    using R = vexmoor::wan::Reachability;
+    const struct {
+        ReachView view;
+        bool switchedOn;
+        const char* shown;
+    } table[] = {
+        {{R::Off, "", 0, ""}, true, ""},
+        {{R::Off, "", 0, "2001:db8::7"}, true, ""},
+        {{R::Reachable, "80.100.100.1", 1200, ""}, false, "Internet: uit"},
+        {{R::Searching, "", 0, ""}, true, "Internet: router zoeken..."},
+        {{R::Reachable, "80.100.100.1", 1200, ""}, true, "Internet: 80.100.100.1"},
+        {{R::Reachable, "80.100.100.1", 40123, ""}, true, "Internet: 80.100.100.1:40123"},
+        {{R::Reachable, "80.100.100.1", 1200, "2001:db8::7"}, true,
+         "Internet: 80.100.100.1 of 2001:db8::7"},
+        {{R::BehindAnotherNat, "100.64.0.1", 0, ""}, true, "Internet: niet bereikbaar (tweede router)"},
+        {{R::BehindAnotherNat, "100.64.0.1", 0, "2001:db8::7"}, true, "Internet: 2001:db8::7"},
+        {{R::NoRouter, "", 0, ""}, true, "Internet: geen router gevonden"},
+        {{R::NoRouter, "", 0, "2001:db8::7"}, true, "Internet: 2001:db8::7"},
+        {{R::Refused, "80.100.100.1", 0, ""}, true, "Internet: de router opent de poort niet"},
+    };
+    for (const auto& row : table) {
+        QCOMPARE(vexmoor::ui::internetText(row.view, row.switchedOn), QString::fromUtf8(row.shown));
+        const QString help = vexmoor::ui::internetHelp(row.view, row.switchedOn);
+        QVERIFY(!help.contains(QStringLiteral("100.64")) || row.view.state == R::BehindAnotherNat);
+    }
+    // Behind a second router the help names what helps.
+    const QString help = vexmoor::ui::internetHelp({R::BehindAnotherNat, "100.64.0.1", 0, ""}, true);
+    QVERIFY(help.contains(QStringLiteral("IPv6")));
+    QVERIFY(help.contains(QStringLiteral("1200")));
 }
 
 QTEST_GUILESS_MAIN(TextsTest)
