@@ -1,6 +1,7 @@
 #include "link/GameLink.h"
 #include "link/HostSide.h"
 #include "link/JoinSide.h"
+#include "net/PartnerAddress.h"
 
 namespace vexmoor::link {
 
@@ -74,9 +75,10 @@ std::string GameLink::partnerAddress() const
 {
     if (!host_->partner().empty())
         return host_->partner();
+    // The chat has a port of its own: the port typed for the game is not its.
     if (join_->connected())
-        return join_->host();
-    return join_->rememberedAddress();
+        return net::partnerHost(join_->host());
+    return net::partnerHost(join_->rememberedAddress());
 }
 
 }  // namespace vexmoor::link

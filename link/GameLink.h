@@ -55,9 +55,9 @@ public:
     bool clientConnected() const;
     bool receiveThreadRunning() const;
     std::uint16_t listenPort() const;  // the bound port, once listening
-    // Whom the side chat talks to: the connected partner's address (the
-    // hosted one first), else the address remembered in host.txt; empty
-    // when there is neither.
+    // Whom the side chat talks to: the connected partner's host (the
+    // hosted one first), else the host remembered in host.txt, each without
+    // a port typed for the game; empty when there is neither.
     std::string partnerAddress() const;
     // The received lines on their way to the window: the latest hosted
     // partner's, and the current receive thread's (null when there is none).

@@ -1,12 +1,13 @@
 #include "link/JoinSide.h"
 #include "link/HostFile.h"
+#include "net/Lookup.h"
+#include "net/PartnerAddress.h"
 
 namespace vexmoor::link {
 
 JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
                    std::uint16_t connectPort, std::string hostFile)
-    : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), connectPort_(connectPort), hostFile_(std::move(hostFile)),
-      clientPort(connectPort)
+    : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), connectPort_(connectPort), hostFile_(std::move(hostFile))
 {
 }
 
@@ -25,17 +26,18 @@ void JoinSide::join()
     if (!answer)
         return;
     HostAddress = *answer;
-    if (!HostAddress.empty()) {
+    if (!HostAddress.empty())
         clientHost = HostAddress;
-        clientPort = connectPort_;
-    }
     writeHostFile(hostFile_, HostAddress);
 
     // In the window the dialog's focus change has ended an open link by
     // now; end it here too, so the new connect starts from a closed client.
     disconnect();
     close();
-    if (auto error = Client.connect(clientHost, clientPort)) {
+    // Text that is no address is told as a host that cannot be found, as
+    // the lookup of such text always told it.
+    const std::optional<net::PartnerAddress> partner = net::parsePartnerAddress(clientHost, connectPort_);
+    if (auto error = partner ? Client.connect(partner->host, partner->port) : net::hostNotFoundText()) {
         window_.showProblem({Problem::Kind::CannotConnect, *error});
         return;
     }

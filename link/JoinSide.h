@@ -35,7 +35,7 @@ public:
 
     bool connected() const { return Client.connected(); }
     bool receiving() const { return receiveThread && receiveThread->running(); }
-    const std::string& host() const { return clientHost; }  // the one connected to last
+    const std::string& host() const { return clientHost; }  // the one connected to last, as typed
     std::string rememberedAddress() const;  // from the host file; empty when none
     std::shared_ptr<const HandOff> handOff() const { return receiveThread ? receiveThread->handOff() : nullptr; }
 
@@ -50,8 +50,7 @@ private:
     const std::uint16_t connectPort_;
     const std::string hostFile_;
     std::string HostAddress;
-    std::string clientHost = "127.0.0.1";
-    std::uint16_t clientPort;
+    std::string clientHost = "127.0.0.1";  // as typed, with its port if any
 
     TcpClient Client;
     std::unique_ptr<ReceiveThread> receiveThread;

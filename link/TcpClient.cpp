@@ -6,7 +6,10 @@ namespace vexmoor::link {
 
 std::optional<std::string> TcpClient::connect(const std::string& host, std::uint16_t port)
 {
-    net::Addresses found = net::lookUp(host, port, net::Family::IPv4);
+    std::optional<net::Addresses> numeric = net::numericAddresses(host, port);
+    net::Addresses found = numeric && numeric->endpoints.front().family() == AF_INET6
+                               ? std::move(*numeric)
+                               : net::lookUp(host, port, net::Family::IPv4);
     if (found.endpoints.empty())
         return found.error;
     net::Connected connected = net::connectFirst(std::move(found.endpoints));

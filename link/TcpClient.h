@@ -9,7 +9,9 @@
 
 namespace vexmoor::link {
 
-// The game client: a blocking IPv4 connect without a timeout of its own.
+// The game client: a blocking connect without a timeout of its own. A name
+// is looked up for IPv4 alone, as the game has always done; an IPv6
+// address, which only a person who means IPv6 types, is connected to as it is.
 // connect(), release() and the owner's lifetime belong to one thread (the
 // UI thread); disconnect() and connected() may be called from any thread
 // while a connection exists.

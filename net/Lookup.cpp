@@ -27,7 +27,7 @@ Addresses collect(int rc, const addrinfo* found)
         result.endpoints.push_back(e);
     }
     if (result.endpoints.empty())
-        result.error = ::gai_strerror(EAI_NONAME);
+        result.error = hostNotFoundText();
     return result;
 }
 
@@ -75,6 +75,11 @@ std::optional<Addresses> numericAddresses(const std::string& host, std::uint16_t
 Addresses lookUp(const std::string& host, std::uint16_t port, Family family)
 {
     return ask(host, port, family, AI_IDN);
+}
+
+std::string hostNotFoundText()
+{
+    return ::gai_strerror(EAI_NONAME);
 }
 
 Connected connectFirst(std::vector<Endpoint> endpoints)

@@ -31,6 +31,9 @@ std::optional<Addresses> numericAddresses(const std::string& host, std::uint16_t
 // its ASCII form, as the name service knows it.
 Addresses lookUp(const std::string& host, std::uint16_t port, Family family = Family::Any);
 
+// The system's words for a host that stands for no address.
+std::string hostNotFoundText();
+
 // The one rule for connecting to a host: each of its addresses in the
 // order the system gave them, once, until one connects; the failure of the
 // last one tried is the one reported.

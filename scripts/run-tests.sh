@@ -36,7 +36,7 @@ echo "== fuzz targets, ${fuzz_seconds} s each =="
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVEXMOOR_WITH_QT=OFF -DVEXMOOR_FUZZ=ON \
   -DVEXMOOR_SANITIZE=address,undefined >/dev/null
-targets=(line_reader match)
+targets=(line_reader match partner_address)
 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 pids=()
 for t in "${targets[@]}"; do

@@ -1,6 +1,8 @@
 #include "LinkFixture.h"
 #include "link/HostFile.h"
 #include "link/LineReader.h"
+#include "net/Listen.h"
+#include "net/Lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,68 @@ TEST_F(Joining, RefusedConnectIsToldAndStartsNoThread)
     EXPECT_TRUE(window.saw("problem:CannotConnect Connection refused"));
     EXPECT_FALSE(window.saw("sound:connect"));
     EXPECT_FALSE(link().receiveThreadRunning());
+}
+
+struct TypedAddress {
+    const char* name;
+    const char* listenOn;  // the partner's numeric loopback address
+    const char* typed;     // "%u" stands for the partner's port
+    bool portTyped;        // else the partner is on the default port
+    const char* chatHost;  // whom the side chat talks to then
+};
+void PrintTo(const TypedAddress& c, std::ostream* os) { *os << c.name; }
+
+class JoiningTyped : public Joining, public ::testing::WithParamInterface<TypedAddress> {};
+
+// The game server sits on another port than the default, or only on IPv6:
+// the typed address alone leads there.
+TEST_P(JoiningTyped, ConnectsWhereTheTextSaysAndRemembersItAsTyped)
+{
+    const TypedAddress& c = GetParam();
+    const auto where = net::numericAddresses(c.listenOn, 0);
+    ASSERT_TRUE(where);
+    const net::Listening partner = net::listenOn(where->endpoints.front(), 4, net::Mode::Blocking);
+    ASSERT_TRUE(partner.socket.valid());
+    connectPort = c.portTyped ? closedPort() : partner.port;
+    std::string typed = c.typed;
+    if (const auto mark = typed.find("%u"); mark != std::string::npos)
+        typed.replace(mark, 2, std::to_string(partner.port));
+    window.answer = typed;
+
+    link().connectToPartner();
+    ASSERT_TRUE(window.saw("status:ConnectedTo " + typed)) << window.calls.back();
+    const net::Accepted joined = net::acceptClient(partner.socket, net::Mode::Blocking);
+    EXPECT_EQ(net::addressText(joined.peer), c.listenOn);
+    EXPECT_EQ(fileText(hostFile), typed);
+    EXPECT_EQ(link().partnerAddress(), c.chatHost);
+    link().close();
+    EXPECT_EQ(link().partnerAddress(), c.chatHost) << "from host.txt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoiningTyped,
+    ::testing::Values(TypedAddress{"IPv4WithPort", "127.0.0.1", "127.0.0.1:%u", true, "127.0.0.1"},
+                      TypedAddress{"NameWithPort", "127.0.0.1", " localhost:%u ", true, "localhost"},
+                      TypedAddress{"IPv6WithPort", "::1", "[::1]:%u", true, "::1"},
+                      TypedAddress{"BareIPv6", "::1", "::1", false, "::1"},
+                      TypedAddress{"BracketedIPv6", "::1", "[::1]", false, "::1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text that is no address is told as a host that cannot be found, and kept.
+TEST_F(Joining, TextThatIsNoAddressIsAHostNotFound)
+{
+    std::string offered;
+    for (const char* typed : {"127.0.0.1:0", "127.0.0.1:99999", "[::1", "[::1]x"}) {
+        window.answer = typed;
+        window.calls.clear();
+        link().connectToPartner();
+        EXPECT_EQ(window.calls, (Calls{"listen:0", "ask:" + offered, "problem:CannotConnect " + net::hostNotFoundText()}))
+            << typed;
+        EXPECT_EQ(fileText(hostFile), typed);
+        offered = typed;
+    }
+    EXPECT_FALSE(host.accept(50ms));
+    EXPECT_EQ(link().partnerAddress(), "[::1]x");
 }
 
 TEST_F(Joining, HostLeavingEndsTheThreadWithOneBeepAndNoOtherEffect)

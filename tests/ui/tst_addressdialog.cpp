@@ -137,6 +137,17 @@ void AddressDialogTest::typingAndEnterStillConnect()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.77"));
 
+    // An address with a port goes to the link as typed: the link reads it.
+    for (const QString typed : {QStringLiteral("192.0.2.77:40123"), QStringLiteral("[2001:db8::1]:40123")}) {
+        AddressDialog ported(lan, QStringLiteral("127.0.0.1"));
+        ported.show();
+        QVERIFY(QTest::qWaitForWindowActive(&ported));
+        QTest::keyClicks(ported.findChild<QLineEdit*>(), typed);
+        QTest::keyClick(ported.findChild<QLineEdit*>(), Qt::Key_Return);
+        QCOMPARE(ported.result(), int(QDialog::Accepted));
+        QCOMPARE(ported.textValue(), typed);
+    }
+
     AddressDialog cancelled(lan, QStringLiteral("127.0.0.1"));
     cancelled.show();
     QVERIFY(QTest::qWaitForWindowActive(&cancelled));

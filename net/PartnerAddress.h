@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexmoor::net {
+
+// The partner's game server as a person names it: a host (a name or a
+// numeric address, IPv6 without brackets) and its port.
+struct PartnerAddress {
+    std::string host;
+    std::uint16_t port = 0;
+    bool operator==(const PartnerAddress&) const = default;
+};
+
+// What a person typed: "host", "1.2.3.4", "1.2.3.4:40123", "name.example:40123", "[2001:db8::1]:40123",
+// "[2001:db8::1]", a bare IPv6 "2001:db8::1" (several colons, no brackets: the whole is the host).
+// A bare address means `defaultPort`. Surrounding blanks are ignored. nullopt for text that cannot be
+// an address: empty host, port 0 or > 65535 or not digits, unbalanced brackets, text after "]" that is not ":port".
+// A host with blanks or control characters in it is no address either.
+std::optional<PartnerAddress> parsePartnerAddress(std::string_view typed, std::uint16_t defaultPort);
+
+// The reverse, as a person should type it: "1.2.3.4" when port == defaultPort, else "1.2.3.4:40123";
+// an IPv6 host with another port in brackets "[2001:db8::1]:40123", with the default port bare.
+std::string partnerAddressText(const PartnerAddress& address, std::uint16_t defaultPort);
+
+// The host part of what a person typed, for talking to the same computer
+// on another port; the text as it is when it is no address.
+std::string partnerHost(std::string_view typed);
+
+}  // namespace vexmoor::net
