@@ -1,10 +1,9 @@
 #include "chat/ServerSocket.h"
 
-#include <QStringDecoder>
-
 #include <memory>
 
 #include "chat/StreamSocket.h"
+#include "chat/Utf8Stream.h"
 #include "net/Endpoint.h"
 
 namespace vexmoor::chat {
@@ -68,7 +67,7 @@ void ServerSocket::take(StreamSocket* client)
     clients_.append(client);
     // Each client's bytes are one UTF-8 stream: a character split
     // between two reads is joined again.
-    auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
+    auto decoder = std::make_shared<Utf8Stream>();
     connect(client, &StreamSocket::received, this,
             [this, decoder](const QByteArray& bytes) { readFromClient(bytes, *decoder); });
     connect(client, &StreamSocket::peerClosed, this,
@@ -95,7 +94,7 @@ void ServerSocket::clientAccepted(StreamSocket& client)
 
 // `bytes` are all that the client had sent when it was read, up to the
 // socket's bound per read.
-void ServerSocket::readFromClient(const QByteArray& bytes, QStringDecoder& decoder)
+void ServerSocket::readFromClient(const QByteArray& bytes, Utf8Stream& decoder)
 {
     const QString text = decoder.decode(bytes);
     // Nothing, or only the start of a character: the rest comes with the

@@ -9,11 +9,10 @@
 #include "chat/SocketError.h"
 #include "game/Feedback.h"
 
-class QStringDecoder;
-
 namespace vexmoor::chat {
 
 class StreamSocket;
+class Utf8Stream;
 
 // The side-chat listener: takes text from up to kMaxClients clients at
 // once into the chat log and tells the window about each connect, text and
@@ -51,7 +50,7 @@ public:
 private:
     void clientConnected(StreamSocket& client);
     void clientAccepted(StreamSocket& client);
-    void readFromClient(const QByteArray& bytes, QStringDecoder& decoder);
+    void readFromClient(const QByteArray& bytes, Utf8Stream& decoder);
     void clientLeft(StreamSocket& client);
 
     void take(StreamSocket* client);

@@ -3,6 +3,7 @@
 // Each chunk is appended to a buffer and lines are cut from its front the
 // way a connection does, so every way of splitting a stream is tried.
 
+#include "Chunks.h"
 #include "FuzzCheck.h"
 #include "link/LineReader.h"
 
@@ -56,25 +57,6 @@ Outcome reference(std::string_view stream)
         start = lf + 1;
     }
 }
-
-// Chunk sizes from a small generator, seeded by the input's first byte;
-// its top bits pick the largest chunk, from single bytes to the whole.
-class Chunks {
-public:
-    explicit Chunks(std::uint8_t seed) : state_(seed * 2654435761u + 1), limit_(kLimits[seed >> 5]) {}
-    std::size_t next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return 1 + state_ % limit_;
-    }
-
-private:
-    static constexpr std::size_t kLimits[8] = {1, 2, 3, 16, 700, 4096, 20000, 1u << 20};
-    std::uint32_t state_;
-    std::size_t limit_;
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "lan/AvahiDiscovery.h"
 #include "lan/ServiceName.h"
+#include "lan/TxtRecord.h"
 #include "testhooks/TestTrace.h"
 
 #include <QTimer>
@@ -299,10 +300,7 @@ void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, Ava
     if (event == AVAHI_RESOLVER_FOUND && address && address->proto == AVAHI_PROTO_INET) {
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &address->data.ipv4.address, text, sizeof text);
-        std::vector<std::string> strings;
-        for (AvahiStringList* s = txt; s; s = s->next)
-            strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
-        self->listener_->found(Sighting{r->key, text, txtSaysPlaying(strings), r->ourOwn});
+        self->listener_->found(Sighting{r->key, text, txtSaysPlaying(txtStrings(txt)), r->ourOwn});
         return;
     }
     // It does not answer (any more): not listed until the browser sees it

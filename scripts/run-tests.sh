@@ -32,28 +32,9 @@ ASAN_OPTIONS="halt_on_error=1 detect_leaks=1" \
 UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
   quiet_ctest build-asan
 
-echo "== fuzz targets, ${fuzz_seconds} s each =="
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DVEXMOOR_WITH_QT=OFF -DVEXMOOR_FUZZ=ON \
-  -DVEXMOOR_SANITIZE=address,undefined >/dev/null
-targets=(line_reader match partner_address)
-cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
-pids=()
-for t in "${targets[@]}"; do
-  # New finds go to a scratch folder; the saved corpus is only read.
-  rm -rf "build-fuzz/found/$t" && mkdir -p "build-fuzz/found/$t"
-  ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-    "build-fuzz/fuzz/fuzz_$t" "build-fuzz/found/$t" "fuzz/corpus/$t" \
-      -dict=fuzz/lines.dict -max_len=70000 -max_total_time="$fuzz_seconds" \
-      -print_final_stats=1 -artifact_prefix="build-fuzz/found/$t-" \
-      >"build-fuzz/$t.log" 2>&1 &
-  pids+=($!)
-done
-for i in "${!targets[@]}"; do
-  t=${targets[$i]}
-  wait "${pids[$i]}" || { tail -n 40 "build-fuzz/$t.log"; echo "fuzz_$t failed"; exit 1; }
-  echo "fuzz_$t: $(grep -o 'number_of_executed_units: [0-9]*' "build-fuzz/$t.log" | cut -d' ' -f2) runs"
-done
+echo "== fuzz targets, ${fuzz_seconds} s each, two at a time =="
+targets=(line_reader match partner_address chat_log inert_text service_txt)
+fuzz/campaign.sh "$fuzz_seconds" "${targets[@]}"
 
 echo "== whole suite =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON >/dev/null

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each for SECONDS, two at a time (the
+# machine has two cores), at nice 10, then prints per target how many
+# inputs it ran and whether it crashed. Usage:
+#   fuzz/campaign.sh SECONDS [TARGET...]
+# Without names, every target with a saved corpus in fuzz/corpus/ runs.
+# New finds go to build-fuzz/found/TARGET; the saved corpus is only read,
+# and a crashing input is kept as build-fuzz/found/TARGET-crash-*.
+# Exits non-zero when any target crashed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:?usage: fuzz/campaign.sh SECONDS [TARGET...]}
+shift
+if (($# > 0)); then
+  targets=("$@")
+else
+  targets=()
+  for dir in fuzz/corpus/*/; do
+    targets+=("$(basename "$dir")")
+  done
+fi
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DVEXMOOR_WITH_QT=ON -DVEXMOOR_FUZZ=ON \
+  -DVEXMOOR_SANITIZE=address,undefined >/dev/null
+cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
+
+# The words each target's inputs are made of.
+dictionary() {
+  case $1 in
+    chat_log | inert_text) echo fuzz/text.dict ;;
+    service_txt) echo fuzz/service.dict ;;
+    *) echo fuzz/lines.dict ;;
+  esac
+}
+
+run() {
+  local t=$1
+  rm -rf "build-fuzz/found/$t" build-fuzz/found/"$t"-* && mkdir -p "build-fuzz/found/$t"
+  ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+    nice -n 10 "build-fuzz/fuzz/fuzz_$t" "build-fuzz/found/$t" "fuzz/corpus/$t" \
+      -dict="$(dictionary "$t")" -max_len=70000 -max_total_time="$seconds" \
+      -print_final_stats=1 -artifact_prefix="build-fuzz/found/$t-" \
+      >"build-fuzz/$t.log" 2>&1
+}
+
+# libFuzzer stops at the first crash, so a target has 0 or 1.
+report() {
+  local t=$1 status=$2 runs crashes
+  runs=$(grep -o 'number_of_executed_units: [0-9]*' "build-fuzz/$t.log" | cut -d' ' -f2 || true)
+  crashes=$(find build-fuzz/found -maxdepth 1 -name "$t-*" | wc -l)
+  echo "fuzz_$t: ${runs:-0} executions, $crashes crashes"
+  if ((status != 0)); then
+    tail -n 40 "build-fuzz/$t.log"
+    echo "fuzz_$t failed (exit $status); log: build-fuzz/$t.log"
+  fi
+}
+
+failed=0
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+  pair=("${targets[@]:i:2}")
+  pids=()
+  for t in "${pair[@]}"; do
+    run "$t" &
+    pids+=($!)
+  done
+  for j in "${!pair[@]}"; do
+    status=0
+    wait "${pids[$j]}" || status=$?
+    report "${pair[$j]}" "$status"
+    ((status == 0)) || failed=1
+  done
+done
+exit "$failed"
