@@ -1,4 +1,5 @@
 #include "lan/AvahiDiscovery.h"
+#include "lan/PartnerAddress.h"
 #include "lan/ServiceName.h"
 #include "testhooks/TestTrace.h"
 
@@ -22,6 +23,22 @@ constexpr int kLastRetryMs = 5 * 60 * 1000;
 // A name collision is settled by the daemon's next alternative; give up
 // on a name that keeps colliding after this many.
 constexpr int kMaxAlternatives = 50;
+
+// A neighbour may publish hundreds of services at once. Opening a resolver
+// is a round trip to the daemon that blocks the UI thread, so only a few
+// are opened per turn of the event loop, with key presses and painting in
+// between; and the daemon grants one client 250 objects, so no more than
+// this many resolvers are open at once. A resolver whose service cannot be
+// offered is closed after its answer, leaving its place to the next.
+constexpr int kResolversPerTurn = 8;
+constexpr int kMaxOpenResolvers = 120;
+// Services kept track of at all; the browser's news of further ones is let
+// pass (they would be beyond the list's bound anyway).
+constexpr std::size_t kMaxServices = 1000;
+// Of a TXT record only "state=playing" matters: a few short strings are
+// read, however many or long the neighbour's are.
+constexpr int kTxtStringsRead = 16;
+constexpr std::size_t kLongestTxtString = 64;
 
 // One line on stderr per program run, however often the daemon comes and goes.
 void reportOnce(const std::string& why)
@@ -235,9 +252,12 @@ void AvahiDiscovery::browse(BrowseListener* listener)
         startBrowser(client_);
 }
 
+std::vector<std::string> AvahiDiscovery::ownAddresses() const { return machineAddresses(); }
+
 void AvahiDiscovery::startBrowser(AvahiClient* client)
 {
     stopBrowser();
+    machine_ = machineAddresses();
     // IPv4 only: the game client speaks IPv4, and a service seen over IPv6
     // would only be listed twice.
     browser_ = lib_->avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, kServiceType,
@@ -251,14 +271,60 @@ void AvahiDiscovery::stopBrowser()
             lib_->avahi_service_resolver_free(r->resolver);
     }
     resolving_.clear();
+    waiting_.clear();
+    open_ = 0;
     if (browser_) {
         lib_->avahi_service_browser_free(browser_);
         browser_ = nullptr;
     }
 }
 
+void AvahiDiscovery::schedule()
+{
+    if (scheduled_ || waiting_.empty() || open_ >= kMaxOpenResolvers)
+        return;
+    scheduled_ = true;
+    QTimer::singleShot(0, &context_, [this] { startWaiting(); });
+}
+
+void AvahiDiscovery::startWaiting()
+{
+    scheduled_ = false;
+    for (int started = 0; started < kResolversPerTurn && open_ < kMaxOpenResolvers && !waiting_.empty();) {
+        const SightingKey key = std::move(waiting_.front());
+        waiting_.pop_front();
+        auto it = resolving_.find(key);
+        if (it == resolving_.end() || it->second->state != Resolving::Waiting)
+            continue;
+        Resolving& r = *it->second;
+        // Kept open: it reports again whenever the TXT (free or playing)
+        // changes. Resolving the IPv4 address gives what the game client
+        // can connect to, without relying on .local names.
+        r.resolver = lib_->avahi_service_resolver_new(client_, key.interface, r.protocol, key.name.c_str(),
+                                                      kServiceType, r.domain.c_str(), AVAHI_PROTO_INET,
+                                                      AvahiLookupFlags(0), &AvahiDiscovery::onResolve, &r);
+        r.state = r.resolver ? Resolving::Open : Resolving::Failed;
+        if (r.resolver) {
+            ++open_;
+            ++started;
+        }
+    }
+    schedule();
+}
+
+void AvahiDiscovery::closeResolver(Resolving& r, Resolving::State state)
+{
+    if (r.resolver) {
+        lib_->avahi_service_resolver_free(r.resolver);
+        r.resolver = nullptr;
+        --open_;
+    }
+    r.state = state;
+    schedule();
+}
+
 void AvahiDiscovery::onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
-                              AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+                              AvahiBrowserEvent event, const char* name, const char*, const char* domain,
                               AvahiLookupResultFlags flags, void* data)
 {
     auto* self = static_cast<AvahiDiscovery*>(data);
@@ -266,31 +332,36 @@ void AvahiDiscovery::onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, Avah
         return;
     const SightingKey key{interface, name};
     if (event == AVAHI_BROWSER_NEW) {
-        auto& slot = self->resolving_[key];
-        if (slot && slot->resolver)
+        auto it = self->resolving_.find(key);
+        if (it != self->resolving_.end()) {
+            // Seen anew after its resolver gave up: resolved again.
+            if (it->second->state == Resolving::Failed) {
+                it->second->state = Resolving::Waiting;
+                self->waiting_.push_back(key);
+                self->schedule();
+            }
             return;
-        slot = std::make_unique<Resolving>(Resolving{self, key, (flags & AVAHI_LOOKUP_RESULT_OUR_OWN) != 0, nullptr});
-        // Kept open: it reports again whenever the TXT (free or playing)
-        // changes. Resolving the IPv4 address gives what the game client
-        // can connect to, without relying on .local names.
-        slot->resolver = self->lib_->avahi_service_resolver_new(
-            self->client_, interface, protocol, name, type, domain, AVAHI_PROTO_INET, AvahiLookupFlags(0),
-            &AvahiDiscovery::onResolve, slot.get());
+        }
+        if (self->resolving_.size() >= kMaxServices)
+            return;
+        self->resolving_.emplace(key, std::make_unique<Resolving>(Resolving{
+                                          self, key, protocol, domain ? domain : "",
+                                          (flags & AVAHI_LOOKUP_RESULT_OUR_OWN) != 0}));
+        self->waiting_.push_back(key);
+        self->schedule();
     } else if (event == AVAHI_BROWSER_REMOVE) {
         auto it = self->resolving_.find(key);
         if (it != self->resolving_.end()) {
-            if (it->second->resolver)
-                self->lib_->avahi_service_resolver_free(it->second->resolver);
+            self->closeResolver(*it->second, Resolving::Settled);
             self->resolving_.erase(it);
         }
         self->listener_->gone(key);
     }
 }
 
-void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
-                               AvahiResolverEvent event, const char*, const char*, const char*, const char*,
-                               const AvahiAddress* address, uint16_t, AvahiStringList* txt,
-                               AvahiLookupResultFlags, void* data)
+void AvahiDiscovery::onResolve(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
+                               const char*, const char*, const char*, const char*, const AvahiAddress* address,
+                               uint16_t, AvahiStringList* txt, AvahiLookupResultFlags, void* data)
 {
     auto* r = static_cast<Resolving*>(data);
     AvahiDiscovery* self = r->self;
@@ -300,16 +371,22 @@ void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, Ava
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &address->data.ipv4.address, text, sizeof text);
         std::vector<std::string> strings;
-        for (AvahiStringList* s = txt; s; s = s->next)
-            strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
+        int read = 0;
+        for (AvahiStringList* s = txt; s && read < kTxtStringsRead; s = s->next, ++read) {
+            if (s->size <= kLongestTxtString)
+                strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
+        }
         self->listener_->found(Sighting{r->key, text, txtSaysPlaying(strings), r->ourOwn});
+        // Never offered (the partner list knows it too): its place goes to
+        // a service that may be.
+        if (!offerable(text, self->machine_))
+            self->closeResolver(*r, Resolving::Settled);
         return;
     }
     // It does not answer (any more): not listed until the browser sees it
     // anew.
     const SightingKey key = r->key;
-    self->lib_->avahi_service_resolver_free(resolver);
-    r->resolver = nullptr;
+    self->closeResolver(*r, Resolving::Failed);
     self->listener_->gone(key);
 }
 
