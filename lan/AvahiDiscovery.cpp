@@ -27,11 +27,18 @@ constexpr int kMaxAlternatives = 50;
 // A neighbour may publish hundreds of services at once. Opening a resolver
 // is a round trip to the daemon that blocks the UI thread, so only a few
 // are opened per turn of the event loop, with key presses and painting in
-// between; and the daemon grants one client 250 objects, so no more than
-// this many resolvers are open at once. A resolver whose service cannot be
-// offered is closed after its answer, leaving its place to the next.
+// between; and the daemon grants one client 250 objects (this browser and
+// entry group among them), so no more than this many resolvers are open at
+// once: twice the list's bound, room for names that look alike once made
+// inert. A resolver whose service cannot be offered is closed after its
+// answer, leaving its place to the next; the services seen first keep
+// theirs, as they keep their rows.
 constexpr int kResolversPerTurn = 8;
-constexpr int kMaxOpenResolvers = 120;
+constexpr int kMaxOpenResolvers = 200;
+// Each open resolver that has not answered yet keeps the daemon asking the
+// network, and a daemon busy with hundreds of them answers every round trip
+// late, the UI thread waiting: only this many wait for their answers at once.
+constexpr int kMaxUnanswered = 16;
 // Services kept track of at all; the browser's news of further ones is let
 // pass (they would be beyond the list's bound anyway).
 constexpr std::size_t kMaxServices = 1000;
@@ -273,6 +280,7 @@ void AvahiDiscovery::stopBrowser()
     resolving_.clear();
     waiting_.clear();
     open_ = 0;
+    unanswered_ = 0;
     if (browser_) {
         lib_->avahi_service_browser_free(browser_);
         browser_ = nullptr;
@@ -281,7 +289,7 @@ void AvahiDiscovery::stopBrowser()
 
 void AvahiDiscovery::schedule()
 {
-    if (scheduled_ || waiting_.empty() || open_ >= kMaxOpenResolvers)
+    if (scheduled_ || waiting_.empty() || open_ >= kMaxOpenResolvers || unanswered_ >= kMaxUnanswered)
         return;
     scheduled_ = true;
     QTimer::singleShot(0, &context_, [this] { startWaiting(); });
@@ -290,7 +298,8 @@ void AvahiDiscovery::schedule()
 void AvahiDiscovery::startWaiting()
 {
     scheduled_ = false;
-    for (int started = 0; started < kResolversPerTurn && open_ < kMaxOpenResolvers && !waiting_.empty();) {
+    for (int started = 0; started < kResolversPerTurn && open_ < kMaxOpenResolvers && unanswered_ < kMaxUnanswered &&
+                          !waiting_.empty();) {
         const SightingKey key = std::move(waiting_.front());
         waiting_.pop_front();
         auto it = resolving_.find(key);
@@ -304,16 +313,28 @@ void AvahiDiscovery::startWaiting()
                                                       kServiceType, r.domain.c_str(), AVAHI_PROTO_INET,
                                                       AvahiLookupFlags(0), &AvahiDiscovery::onResolve, &r);
         r.state = r.resolver ? Resolving::Open : Resolving::Failed;
+        r.answered = false;
         if (r.resolver) {
             ++open_;
+            ++unanswered_;
             ++started;
         }
     }
     schedule();
 }
 
+void AvahiDiscovery::answered(Resolving& r)
+{
+    if (r.resolver && !r.answered) {
+        r.answered = true;
+        --unanswered_;
+        schedule();
+    }
+}
+
 void AvahiDiscovery::closeResolver(Resolving& r, Resolving::State state)
 {
+    answered(r);
     if (r.resolver) {
         lib_->avahi_service_resolver_free(r.resolver);
         r.resolver = nullptr;
@@ -376,6 +397,7 @@ void AvahiDiscovery::onResolve(AvahiServiceResolver*, AvahiIfIndex, AvahiProtoco
             if (s->size <= kLongestTxtString)
                 strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
         }
+        self->answered(*r);
         self->listener_->found(Sighting{r->key, text, txtSaysPlaying(strings), r->ourOwn});
         // Never offered (the partner list knows it too): its place goes to
         // a service that may be.

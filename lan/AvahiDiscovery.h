@@ -43,6 +43,7 @@ private:
         bool ourOwn;
         State state = Waiting;
         AvahiServiceResolver* resolver = nullptr;
+        bool answered = false;  // its resolver has reported once
     };
 
     void connectDaemon();
@@ -54,6 +55,7 @@ private:
     void stopBrowser();
     void schedule();
     void startWaiting();
+    void answered(Resolving& r);
     void closeResolver(Resolving& r, Resolving::State state);
 
     static void onClient(AvahiClient* client, AvahiClientState state, void* self);
@@ -89,6 +91,7 @@ private:
     std::map<SightingKey, std::unique_ptr<Resolving>> resolving_;
     std::deque<SightingKey> waiting_;  // in the order the browser saw them
     int open_ = 0;                     // resolvers open now
+    int unanswered_ = 0;               // of those, the ones that have not reported yet
     bool scheduled_ = false;           // startWaiting() is queued
     std::vector<std::string> machine_; // this machine's addresses, read when browsing starts
 };

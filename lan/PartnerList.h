@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,9 +44,14 @@ public:
     void setOwnName(const std::string& name);
     void setOwnAddresses(std::vector<std::string> addresses);
 
-    // Sorted by name; for a service seen twice, the sighting on the lowest
-    // interface number speaks.
-    std::vector<Partner> partners() const;
+    // How a name is shown; names shown alike are listed once, the one
+    // found first.
+    using Shown = std::function<std::string(const std::string& name)>;
+
+    // Sorted by name (as shown, when `shown` is given, and named so); for
+    // a service seen twice, the sighting on the lowest interface number
+    // speaks.
+    std::vector<Partner> partners(const Shown& shown = nullptr) const;
 
 private:
     struct Seen {

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -139,13 +138,11 @@ void AddressDialog::showPartners()
     if (!available_) {
         rows << caption(Caption::NoPartnerSearch);
     } else {
-        QSet<QString> names;
-        for (const lan::Partner& p : partners_.partners()) {
-            const QString name = chat::inertLine(QString::fromStdString(p.name));
-            if (names.contains(name))
-                continue;
-            names.insert(name);
-            items.push_back({name, QString::fromStdString(p.address),
+        const auto inert = [](const std::string& name) {
+            return chat::inertLine(QString::fromStdString(name)).toStdString();
+        };
+        for (const lan::Partner& p : partners_.partners(inert)) {
+            items.push_back({QString::fromStdString(p.name), QString::fromStdString(p.address),
                              p.playing ? caption(Caption::PartnerPlaying) : QString()});
             rows << items.back()[Name] + u'\t' + items.back()[Address] + u'\t' + items.back()[State];
         }

@@ -155,6 +155,16 @@ void PartnerListTest::beyondTheBoundTheFirstSeenStay()
     got = list.partners();
     QCOMPARE(got.size(), kMaxPartners);
     QCOMPARE(got.front().name, name(49));
+
+    // Names shown alike are one entry, the one found first, and count once
+    // against the bound: shown by their first four letters, the flood is
+    // the one "copy".
+    got = list.partners([](const std::string& n) { return n.substr(0, 4); });
+    QCOMPARE(got.size(), std::size_t(2));
+    QCOMPARE(got[0].name, std::string("aaa "));
+    QCOMPARE(got[1], (Partner{"copy", "192.0.2.5", false}));
+    list.found(Sighting{SightingKey{2, "copy 0000"}, "192.0.2.7", false, false});
+    QCOMPARE(list.partners([](const std::string& n) { return n.substr(0, 4); })[1].address, "192.0.2.5");
 }
 
 void PartnerListTest::offerableAddresses_data()

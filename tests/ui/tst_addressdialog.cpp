@@ -194,14 +194,14 @@ void AddressDialogTest::neighbourNamesShownInertOnce()
     lan.found(2, "<b>vet</b><img src=x>", "192.0.2.15");
     lan.found(2, "een\ntwee\tdrie", "192.0.2.16");
     lan.found(2, longest, "192.0.2.17");
-    // In the order of the names as sent: ESC sorts first.
+    // In the order of the names as shown; of two alike, the one found first.
     const QStringList expected{
-        "\u241B[31mrood\t192.0.2.11\t",
         "<b>vet</b><img src=x>\t192.0.2.15\t",
         "een\u240Atwee\u2409drie\t192.0.2.16\t",
         "iso<U+2066>late<U+2069>\t192.0.2.14\t",
-        "links<U+202E>rechts\t192.0.2.13\t",
+        "links<U+202E>rechts\t192.0.2.12\t",
         QString::fromStdString(longest) + "\t192.0.2.17\t",
+        "\u241B[31mrood\t192.0.2.11\t",
     };
     QCOMPARE(dialog.listedRows(), expected);
     auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("PartnerList"));
