@@ -98,10 +98,15 @@ bool readTxt(Input& in)
         s = in.bytes(in.byte());
     const TxtList list(wire);
     const std::vector<std::string> strings = txtStrings(list.head());
-    FUZZ_CHECK(strings.size() == wire.size());
-    for (std::size_t i = 0; i < wire.size(); ++i)
-        FUZZ_CHECK(strings[i] == wire[i]);
-    const bool playing = std::any_of(wire.begin(), wire.end(),
+    // The first few strings are read, the short ones of them kept.
+    std::vector<std::string_view> kept;
+    for (std::size_t i = 0; i < wire.size() && i < kTxtStringsRead; ++i)
+        if (wire[i].size() <= kLongestTxtString)
+            kept.push_back(wire[i]);
+    FUZZ_CHECK(strings.size() == kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        FUZZ_CHECK(strings[i] == kept[i]);
+    const bool playing = std::any_of(kept.begin(), kept.end(),
                                      [](std::string_view s) { return s == "state=playing"; });
     FUZZ_CHECK(txtSaysPlaying(strings) == playing);
     return playing;

@@ -1,4 +1,5 @@
 #include "lan/AvahiDiscovery.h"
+#include "lan/OfferableAddress.h"
 #include "lan/ServiceName.h"
 #include "lan/TxtRecord.h"
 #include "testhooks/TestTrace.h"
@@ -23,6 +24,25 @@ constexpr int kLastRetryMs = 5 * 60 * 1000;
 // A name collision is settled by the daemon's next alternative; give up
 // on a name that keeps colliding after this many.
 constexpr int kMaxAlternatives = 50;
+
+// A neighbour may publish hundreds of services at once. Opening a resolver
+// is a round trip to the daemon that blocks the UI thread, so only a few
+// are opened per turn of the event loop, with key presses and painting in
+// between; and the daemon grants one client 250 objects (this browser and
+// entry group among them), so no more than this many resolvers are open at
+// once: twice the list's bound, room for names that look alike once made
+// inert. A resolver whose service cannot be offered is closed after its
+// answer, leaving its place to the next; the services seen first keep
+// theirs, as they keep their rows.
+constexpr int kResolversPerTurn = 8;
+constexpr int kMaxOpenResolvers = 200;
+// Each open resolver that has not answered yet keeps the daemon asking the
+// network, and a daemon busy with hundreds of them answers every round trip
+// late, the UI thread waiting: only this many wait for their answers at once.
+constexpr int kMaxUnanswered = 16;
+// Services kept track of at all; the browser's news of further ones is let
+// pass (they would be beyond the list's bound anyway).
+constexpr std::size_t kMaxServices = 1000;
 
 // One line on stderr per program run, however often the daemon comes and goes.
 void reportOnce(const std::string& why)
@@ -236,9 +256,12 @@ void AvahiDiscovery::browse(BrowseListener* listener)
         startBrowser(client_);
 }
 
+std::vector<std::string> AvahiDiscovery::ownAddresses() const { return machineAddresses(); }
+
 void AvahiDiscovery::startBrowser(AvahiClient* client)
 {
     stopBrowser();
+    machine_ = machineAddresses();
     // IPv4 only: the game client speaks IPv4, and a service seen over IPv6
     // would only be listed twice.
     browser_ = lib_->avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, kServiceType,
@@ -252,14 +275,74 @@ void AvahiDiscovery::stopBrowser()
             lib_->avahi_service_resolver_free(r->resolver);
     }
     resolving_.clear();
+    waiting_.clear();
+    open_ = 0;
+    unanswered_ = 0;
     if (browser_) {
         lib_->avahi_service_browser_free(browser_);
         browser_ = nullptr;
     }
 }
 
+void AvahiDiscovery::schedule()
+{
+    if (scheduled_ || waiting_.empty() || open_ >= kMaxOpenResolvers || unanswered_ >= kMaxUnanswered)
+        return;
+    scheduled_ = true;
+    QTimer::singleShot(0, &context_, [this] { startWaiting(); });
+}
+
+void AvahiDiscovery::startWaiting()
+{
+    scheduled_ = false;
+    for (int started = 0; started < kResolversPerTurn && open_ < kMaxOpenResolvers && unanswered_ < kMaxUnanswered &&
+                          !waiting_.empty();) {
+        const SightingKey key = std::move(waiting_.front());
+        waiting_.pop_front();
+        auto it = resolving_.find(key);
+        if (it == resolving_.end() || it->second->state != Resolving::Waiting)
+            continue;
+        Resolving& r = *it->second;
+        // Kept open: it reports again whenever the TXT (free or playing)
+        // changes. Resolving the IPv4 address gives what the game client
+        // can connect to, without relying on .local names.
+        r.resolver = lib_->avahi_service_resolver_new(client_, key.interface, r.protocol, key.name.c_str(),
+                                                      kServiceType, r.domain.c_str(), AVAHI_PROTO_INET,
+                                                      AvahiLookupFlags(0), &AvahiDiscovery::onResolve, &r);
+        r.state = r.resolver ? Resolving::Open : Resolving::Failed;
+        r.answered = false;
+        if (r.resolver) {
+            ++open_;
+            ++unanswered_;
+            ++started;
+        }
+    }
+    schedule();
+}
+
+void AvahiDiscovery::answered(Resolving& r)
+{
+    if (r.resolver && !r.answered) {
+        r.answered = true;
+        --unanswered_;
+        schedule();
+    }
+}
+
+void AvahiDiscovery::closeResolver(Resolving& r, Resolving::State state)
+{
+    answered(r);
+    if (r.resolver) {
+        lib_->avahi_service_resolver_free(r.resolver);
+        r.resolver = nullptr;
+        --open_;
+    }
+    r.state = state;
+    schedule();
+}
+
 void AvahiDiscovery::onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
-                              AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+                              AvahiBrowserEvent event, const char* name, const char*, const char* domain,
                               AvahiLookupResultFlags flags, void* data)
 {
     auto* self = static_cast<AvahiDiscovery*>(data);
@@ -267,31 +350,36 @@ void AvahiDiscovery::onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, Avah
         return;
     const SightingKey key{interface, name};
     if (event == AVAHI_BROWSER_NEW) {
-        auto& slot = self->resolving_[key];
-        if (slot && slot->resolver)
+        auto it = self->resolving_.find(key);
+        if (it != self->resolving_.end()) {
+            // Seen anew after its resolver gave up: resolved again.
+            if (it->second->state == Resolving::Failed) {
+                it->second->state = Resolving::Waiting;
+                self->waiting_.push_back(key);
+                self->schedule();
+            }
             return;
-        slot = std::make_unique<Resolving>(Resolving{self, key, (flags & AVAHI_LOOKUP_RESULT_OUR_OWN) != 0, nullptr});
-        // Kept open: it reports again whenever the TXT (free or playing)
-        // changes. Resolving the IPv4 address gives what the game client
-        // can connect to, without relying on .local names.
-        slot->resolver = self->lib_->avahi_service_resolver_new(
-            self->client_, interface, protocol, name, type, domain, AVAHI_PROTO_INET, AvahiLookupFlags(0),
-            &AvahiDiscovery::onResolve, slot.get());
+        }
+        if (self->resolving_.size() >= kMaxServices)
+            return;
+        self->resolving_.emplace(key, std::make_unique<Resolving>(Resolving{
+                                          self, key, protocol, domain ? domain : "",
+                                          (flags & AVAHI_LOOKUP_RESULT_OUR_OWN) != 0}));
+        self->waiting_.push_back(key);
+        self->schedule();
     } else if (event == AVAHI_BROWSER_REMOVE) {
         auto it = self->resolving_.find(key);
         if (it != self->resolving_.end()) {
-            if (it->second->resolver)
-                self->lib_->avahi_service_resolver_free(it->second->resolver);
+            self->closeResolver(*it->second, Resolving::Settled);
             self->resolving_.erase(it);
         }
         self->listener_->gone(key);
     }
 }
 
-void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol,
-                               AvahiResolverEvent event, const char*, const char*, const char*, const char*,
-                               const AvahiAddress* address, uint16_t, AvahiStringList* txt,
-                               AvahiLookupResultFlags, void* data)
+void AvahiDiscovery::onResolve(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
+                               const char*, const char*, const char*, const char*, const AvahiAddress* address,
+                               uint16_t, AvahiStringList* txt, AvahiLookupResultFlags, void* data)
 {
     auto* r = static_cast<Resolving*>(data);
     AvahiDiscovery* self = r->self;
@@ -300,14 +388,18 @@ void AvahiDiscovery::onResolve(AvahiServiceResolver* resolver, AvahiIfIndex, Ava
     if (event == AVAHI_RESOLVER_FOUND && address && address->proto == AVAHI_PROTO_INET) {
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &address->data.ipv4.address, text, sizeof text);
+        self->answered(*r);
         self->listener_->found(Sighting{r->key, text, txtSaysPlaying(txtStrings(txt)), r->ourOwn});
+        // Never offered (the partner list knows it too): its place goes to
+        // a service that may be.
+        if (!offerable(text, self->machine_))
+            self->closeResolver(*r, Resolving::Settled);
         return;
     }
     // It does not answer (any more): not listed until the browser sees it
     // anew.
     const SightingKey key = r->key;
-    self->lib_->avahi_service_resolver_free(resolver);
-    r->resolver = nullptr;
+    self->closeResolver(*r, Resolving::Failed);
     self->listener_->gone(key);
 }
 

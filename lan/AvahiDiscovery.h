@@ -6,9 +6,11 @@
 
 #include <QObject>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vexmoor::lan {
 
@@ -26,14 +28,22 @@ public:
     void publish(const std::string& owner, std::uint16_t port, bool playing) override;
     void withdraw() override;
     std::string publishedName() const override { return name_; }
+    std::vector<std::string> ownAddresses() const override;
     void browse(BrowseListener* listener) override;
 
 private:
+    // A service the browser reported, from the browser's word to the
+    // resolver's last.
     struct Resolving {
+        enum State { Waiting, Open, Settled, Failed };
         AvahiDiscovery* self;
         SightingKey key;
+        AvahiProtocol protocol;
+        std::string domain;
         bool ourOwn;
-        AvahiServiceResolver* resolver;
+        State state = Waiting;
+        AvahiServiceResolver* resolver = nullptr;
+        bool answered = false;  // its resolver has reported once
     };
 
     void connectDaemon();
@@ -43,6 +53,10 @@ private:
     void publishNow(AvahiClient* client);
     void startBrowser(AvahiClient* client);
     void stopBrowser();
+    void schedule();
+    void startWaiting();
+    void answered(Resolving& r);
+    void closeResolver(Resolving& r, Resolving::State state);
 
     static void onClient(AvahiClient* client, AvahiClientState state, void* self);
     static void onGroup(AvahiEntryGroup* group, AvahiEntryGroupState state, void* self);
@@ -75,6 +89,11 @@ private:
     BrowseListener* listener_ = nullptr;
     AvahiServiceBrowser* browser_ = nullptr;
     std::map<SightingKey, std::unique_ptr<Resolving>> resolving_;
+    std::deque<SightingKey> waiting_;  // in the order the browser saw them
+    int open_ = 0;                     // resolvers open now
+    int unanswered_ = 0;               // of those, the ones that have not reported yet
+    bool scheduled_ = false;           // startWaiting() is queued
+    std::vector<std::string> machine_; // this machine's addresses, read when browsing starts
 };
 
 }  // namespace vexmoor::lan

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vexmoor::lan {
 
@@ -53,6 +54,9 @@ public:
     // The instance name this copy announces, or announced last ("" if
     // never): just after a withdrawal the daemon still answers for it.
     virtual std::string publishedName() const = 0;
+    // The dotted IPv4 addresses of this machine, which no partner has;
+    // none where the back end cannot tell.
+    virtual std::vector<std::string> ownAddresses() const { return {}; }
     // Starts browsing afresh, each service resolved anew, reporting to
     // `listener`; nullptr stops.
     virtual void browse(BrowseListener* listener) = 0;

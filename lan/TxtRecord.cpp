@@ -5,8 +5,11 @@ namespace vexmoor::lan {
 std::vector<std::string> txtStrings(const AvahiStringList* txt)
 {
     std::vector<std::string> strings;
-    for (const AvahiStringList* s = txt; s; s = s->next)
-        strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
+    std::size_t read = 0;
+    for (const AvahiStringList* s = txt; s && read < kTxtStringsRead; s = s->next, ++read) {
+        if (s->size <= kLongestTxtString)
+            strings.emplace_back(reinterpret_cast<const char*>(s->text), s->size);
+    }
     return strings;
 }
 

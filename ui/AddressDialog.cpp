@@ -1,6 +1,7 @@
 #include "AddressDialog.h"
 #include "Texts.h"
 
+#include "chat/InertText.h"
 #include "testhooks/TestTrace.h"
 
 #include <QDialogButtonBox>
@@ -11,6 +12,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <array>
+#include <vector>
 
 namespace vexmoor::ui {
 
@@ -79,6 +83,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     edit_->selectAll();
     edit_->setFocus();
     partners_.setOwnName(discovery_.publishedName());
+    partners_.setOwnAddresses(discovery_.ownAddresses());
     available_ = discovery_.available();
     showPartners();
     discovery_.browse(this);
@@ -120,31 +125,43 @@ void AddressDialog::choose(QTreeWidgetItem* item)
     edit_->selectAll();
 }
 
+// A partner's name is a neighbour's text: shown inert, as the chat shows
+// what others write, and only ever in list items, which Qt never reads as
+// rich text. Two names that look alike once inert are listed once.
 void AddressDialog::showPartners()
 {
     list_->setVisible(available_);
     note_->setVisible(!available_);
 
     QStringList rows;
+    std::vector<std::array<QString, 3>> items;
     if (!available_) {
         rows << caption(Caption::NoPartnerSearch);
     } else {
+        const auto inert = [](const std::string& name) {
+            return chat::inertLine(QString::fromStdString(name)).toStdString();
+        };
+        for (const lan::Partner& p : partners_.partners(inert)) {
+            items.push_back({QString::fromStdString(p.name), QString::fromStdString(p.address),
+                             p.playing ? caption(Caption::PartnerPlaying) : QString()});
+            rows << items.back()[Name] + u'\t' + items.back()[Address] + u'\t' + items.back()[State];
+        }
+    }
+    if (rows == shown_ && traced_)
+        return;  // a report that changes nothing shown rebuilds nothing
+    if (available_) {
         const QString current = list_->currentItem() ? list_->currentItem()->text(Name) : QString();
         const QSignalBlocker quiet(list_);  // an update chooses nothing
         list_->clear();
-        for (const lan::Partner& p : partners_.partners()) {
-            auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(p.name), QString::fromStdString(p.address),
-                                                     p.playing ? caption(Caption::PartnerPlaying) : QString()});
-            if (item->text(Name) == current)
+        for (const auto& texts : items) {
+            auto* item = new QTreeWidgetItem(list_, {texts[Name], texts[Address], texts[State]});
+            if (texts[Name] == current)
                 list_->setCurrentItem(item);
-            rows << item->text(Name) + u'\t' + item->text(Address) + u'\t' + item->text(State);
         }
     }
-    if (rows != shown_ || !traced_) {
-        shown_ = rows;
-        traced_ = true;
-        testhooks::testTrace("partners", shown_.join(QStringLiteral(" | ")).toStdString());
-    }
+    shown_ = rows;
+    traced_ = true;
+    testhooks::testTrace("partners", shown_.join(QStringLiteral(" | ")).toStdString());
 }
 
 }  // namespace vexmoor::ui

@@ -300,19 +300,24 @@ def run_measure(lab, runs):
     print(line("Afsluiten -> gone from the other's dialog", gone))
 
 
-def main():
+def drive(body):
+    """Runs body(lab) on the network of run_lan.sh's arguments; exits 1 on a Failure."""
     program, work, prefix = sys.argv[1:4]
     lab = Lab(program, work, prefix)
     try:
-        if len(sys.argv) > 5 and sys.argv[4] == "--measure":
-            run_measure(lab, int(sys.argv[5]))
-        else:
-            run_table(lab)
+        body(lab)
     except Failure as failure:
         print(f"FAIL  {failure}", flush=True)
         sys.exit(1)
     finally:
         lab.session.close()
+
+
+def main():
+    if len(sys.argv) > 5 and sys.argv[4] == "--measure":
+        drive(lambda lab: run_measure(lab, int(sys.argv[5])))
+    else:
+        drive(run_table)
 
 
 if __name__ == "__main__":

@@ -2,11 +2,13 @@
 # Copies of the program on separate hosts of a private network, finding
 # each other through their own avahi-daemons.
 #
-# usage: run_lan.sh PROGRAM FAILURE_DIR [--measure RUNS]
+# usage: [LAN_DRIVER=lan_hostile.py LAN_NEIGHBOUR=PUBLISHER]
+#        run_lan.sh PROGRAM FAILURE_DIR [--measure RUNS]
 #
 # Four network namespaces hang on one bridge (in a fifth): hosts a, b and c
 # each run a private D-Bus system bus and avahi-daemon; host d runs
-# neither. Their addresses come from 192.0.2.0/24, which exists only
+# neither. For the hostile-neighbour driver a host e with its own daemon
+# joins them, where the neighbour publishes. Their addresses come from 192.0.2.0/24, which exists only
 # inside these namespaces. The namespaces are named "lan" and this
 # script's PID, so that overlapping runs keep apart. Everything started
 # here is stopped by PID and every namespace deleted on every way out.
@@ -14,6 +16,7 @@
 set -euo pipefail
 
 program=$(realpath "$1")
+driver_script=${LAN_DRIVER:-lan_partners.py}
 failures=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -144,10 +147,15 @@ host a 192.0.2.1
 host b 192.0.2.2
 host c 192.0.2.3
 host d 192.0.2.4
-for letter in a b c; do daemons "$letter"; done
-daemons_running a b c
+with_daemon=(a b c)
+if [ "$driver_script" = lan_hostile.py ]; then
+  host e 192.0.2.5
+  with_daemon+=(e)
+fi
+for letter in "${with_daemon[@]}"; do daemons "$letter"; done
+daemons_running "${with_daemon[@]}"
 
 # Well inside ctest's own limit, so that the trap above always runs.
-timeout -k 5 400 python3 "$here/lan_partners.py" "$program" "$work" "$prefix" "$@" &
+timeout -k 5 400 python3 "$here/$driver_script" "$program" "$work" "$prefix" "$@" &
 driver=$!
 wait "$driver"

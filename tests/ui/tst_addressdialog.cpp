@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ public:
     void publish(const std::string&, std::uint16_t, bool) override {}
     void withdraw() override {}
     std::string publishedName() const override { return ownName; }
+    std::vector<std::string> ownAddresses() const override { return machine; }
     void browse(BrowseListener* l) override
     {
         listener = l;
@@ -40,6 +42,7 @@ public:
 
     bool up = true;
     std::string ownName = "ik op hier";
+    std::vector<std::string> machine;
     BrowseListener* listener = nullptr;
     int browses = 0;
 };
@@ -53,6 +56,8 @@ private slots:
     void choosingAPartnerFillsTheEditBox();
     void typingAndEnterStillConnect();
     void withoutDaemonOneQuietLine();
+    void neighbourNamesShownInertOnce();
+    void aFloodIsBoundedAndScrolls();
 };
 
 // Every opening browses anew and every closing stops; what is found and
@@ -180,6 +185,64 @@ void AddressDialogTest::withoutDaemonOneQuietLine()
     QCOMPARE(dialog.listedRows(), note);
     lan.listener->availabilityChanged(true);
     QCOMPARE(dialog.listedRows(), QStringList());
+}
+
+// Names are a neighbour's text: controls, direction overrides and line
+// breaks show as visible stand-ins (as in the chat), markup as the letters
+// it is made of; two names alike once inert are one row. A service at an
+// address of this machine is not offered.
+void AddressDialogTest::neighbourNamesShownInertOnce()
+{
+    FakeDiscovery lan;
+    lan.machine = {"192.0.2.18"};
+    AddressDialog dialog(lan, QString());
+    lan.found(2, "ik op hier, echt", "192.0.2.18");
+    const std::string longest(63, 'x');
+    lan.found(2, "\x1b[31mrood", "192.0.2.11");
+    lan.found(2, "links\u202Erechts", "192.0.2.12");
+    lan.found(2, "links<U+202E>rechts", "192.0.2.13");
+    lan.found(2, "iso\u2066late\u2069", "192.0.2.14");
+    lan.found(2, "<b>vet</b><img src=x>", "192.0.2.15");
+    lan.found(2, "een\ntwee\tdrie", "192.0.2.16");
+    lan.found(2, longest, "192.0.2.17");
+    // In the order of the names as shown; of two alike, the one found first.
+    const QStringList expected{
+        "<b>vet</b><img src=x>\t192.0.2.15\t",
+        "een\u240Atwee\u2409drie\t192.0.2.16\t",
+        "iso<U+2066>late<U+2069>\t192.0.2.14\t",
+        "links<U+202E>rechts\t192.0.2.12\t",
+        QString::fromStdString(longest) + "\t192.0.2.17\t",
+        "\u241B[31mrood\t192.0.2.11\t",
+    };
+    QCOMPARE(dialog.listedRows(), expected);
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("PartnerList"));
+    QCOMPARE(list->topLevelItemCount(), int(expected.size()));
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        QCOMPARE(list->topLevelItem(i)->text(0), expected[i].section(u'\t', 0, 0));
+    // The dialog's labels still say only what they said.
+    for (auto* label : dialog.findChildren<QLabel*>())
+        QVERIFY(!label->text().contains(QStringLiteral("vet")));
+}
+
+// Five hundred services at once: the list holds the bound, with a scroll
+// bar, and the last row chosen by keyboard puts its address, and only that,
+// into the edit box.
+void AddressDialogTest::aFloodIsBoundedAndScrolls()
+{
+    FakeDiscovery lan;
+    AddressDialog dialog(lan, QStringLiteral("10.0.0.5"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (int i = 0; i < 500; ++i)
+        lan.found(2, "vloed " + std::to_string(1000 + i), "192.0.2." + std::to_string(1 + i % 200));
+    QCOMPARE(dialog.listedRows().size(), qsizetype(vexmoor::lan::kMaxPartners));
+    auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("PartnerList"));
+    QCOMPARE(list->topLevelItemCount(), int(vexmoor::lan::kMaxPartners));
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("vloed 1099"));
+    QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.100"));
 }
 
 QTEST_MAIN(AddressDialogTest)
