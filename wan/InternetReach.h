@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "wan/PublicAddress.h"
+
 namespace vexmoor::wan {
 
 class Router;
@@ -42,6 +44,8 @@ struct ReachConfig {
     std::chrono::seconds lease{3600};            // asked of the router; renewed at half
     std::chrono::milliseconds exitBudget{1000};  // the most the destructor waits for removal
     std::string description = "Vexmoor";         // marks a mapping as this program's
+    std::chrono::seconds retry{180};             // next try after no answer, a refusal or a second NAT
+    std::function<std::string()> findIpv6 = globalIpv6Address;  // this computer's global IPv6 address
 };
 
 // Keeps the wanted ports mapped on the home router (NAT-PMP first, UPnP IGD
