@@ -4,6 +4,7 @@
 
 #include <miniupnpc/upnperrors.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,9 +47,12 @@ bool UpnpRouter::find()
         return true;
     if (!library_)
         return false;
+    // upnpDiscover asks for four kinds of device in turn, each for the
+    // delay given, until one answers: a quarter each keeps the whole search
+    // within `discovery` when nothing answers.
     int error = 0;
-    UPNPDev* devices = library_->upnpDiscover(static_cast<int>(discovery_.count()), nullptr, nullptr,
-                                              UPNP_LOCAL_PORT_ANY, 0, 2, &error);
+    const int delay = std::max(1, static_cast<int>(discovery_.count() / 4));
+    UPNPDev* devices = library_->upnpDiscover(delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
     if (!devices)
         return false;
     auto gateway = std::make_unique<Gateway>();

@@ -1,11 +1,11 @@
 #include "FakeRouter.h"
+#include "ViewLog.h"
 
 #include "wan/InternetReach.h"
 #include "wan/Keeper.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
 
 namespace vexmoor::wan {
 namespace {
@@ -13,42 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeRouter;
 using test::RouterTable;
-
-// The views the reach announced, in order, on its own thread.
-struct Views {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<ReachView> seen;
-
-    InternetReach::Changed recorder()
-    {
-        return [this](const ReachView& view) {
-            std::lock_guard lock(mutex);
-            seen.push_back(view);
-            changed.notify_all();
-        };
-    }
-    bool waitFor(Reachability state)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 30s, [&] { return !seen.empty() && seen.back().state == state; });
-    }
-    ReachView first()
-    {
-        std::lock_guard lock(mutex);
-        return seen.empty() ? ReachView{} : seen.front();
-    }
-    ReachView last()
-    {
-        std::lock_guard lock(mutex);
-        return seen.empty() ? ReachView{} : seen.back();
-    }
-    std::size_t count()
-    {
-        std::lock_guard lock(mutex);
-        return seen.size();
-    }
-};
+using test::Views;
 
 class InternetReachTest : public ::testing::Test {
 protected:
