@@ -2,6 +2,8 @@
 #include "wan/NatPmpRouter.h"
 #include "wan/UpnpRouter.h"
 
+#include <utility>
+
 namespace vexmoor::wan {
 
 namespace {
@@ -13,12 +15,15 @@ class HomeRouter : public Router {
 public:
     std::optional<std::string> publicAddress() override
     {
+        Router* silent = nullptr;
         if (current_) {
             if (auto address = current_->publicAddress())
                 return address;
-            current_ = nullptr;
+            silent = std::exchange(current_, nullptr);
         }
         for (Router* router : {static_cast<Router*>(&natPmp_), static_cast<Router*>(&upnp_)}) {
+            if (router == silent)
+                continue;  // just asked
             if (auto address = router->publicAddress()) {
                 current_ = router;
                 return address;

@@ -90,13 +90,14 @@ Keeper::Clock::time_point Keeper::step(WantedPorts wanted, Clock::time_point now
             next.state = Reachability::NoRouter;
             next.publicAddress.clear();
             next.gamePort = 0;
-        } else if (classifyOutsideAddress(*address) != AddressKind::Public) {
-            // A second NAT in front: a mapping here would open nothing.
+        } else if (const AddressKind kind = classifyOutsideAddress(*address); kind != AddressKind::Public) {
+            // A second NAT in front, or an answer that is no address: a
+            // mapping here would open nothing anyone can be told of.
             for (Slot& slot : slots_) {
                 unmapSlot(slot);
                 slot.dueAt = now + config_.retry;
             }
-            next.state = Reachability::BehindAnotherNat;
+            next.state = kind == AddressKind::Inner ? Reachability::BehindAnotherNat : Reachability::Refused;
             next.publicAddress.clear();
             next.gamePort = 0;
         } else {

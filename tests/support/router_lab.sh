@@ -12,6 +12,9 @@
 #                             enable_natpmp=no, ...)
 #   lab_router_stop           stop it by PID, wait until it is gone, and empty its
 #                             chains as a router's restart would
+#   lab_router_spawn NAME CMD...
+#                             run CMD in the router in the background, by PID (in
+#                             NAME.pid), instead of miniupnpd; lab_router_kill NAME stops it
 #   lab_mappings              what the router forwards now, one "EXT INTERNAL_ADDRESS:PORT"
 #                             line each (from miniupnpd's nftables chain)
 #   lab_home CMD...           run CMD in home (lab_router, lab_internet alike)
@@ -85,11 +88,7 @@ CONF
     sed -i "/^$key=/d" "$conf"
     sed -i "1i $line" "$conf"
   done
-  # Started directly (not through a function, which would put a subshell
-  # between), so that $! is miniupnpd itself: ip execs it.
-  ip netns exec "vxr-$(lab_tag)" miniupnpd -d -f "$conf" -P "$LAB_DIR/miniupnpd.pidfile" \
-    >> "$LAB_DIR/miniupnpd.log" 2>&1 < /dev/null &
-  echo $! > "$LAB_DIR/miniupnpd.pid"
+  lab_router_spawn miniupnpd miniupnpd -d -f "$conf" -P "$LAB_DIR/miniupnpd.pidfile"
   # Ready when its NAT-PMP and SSDP sockets are bound.
   local _
   for _ in $(seq 100); do
@@ -100,18 +99,33 @@ CONF
   return 1
 }
 
-lab_router_stop() {
-  local pid _ chain
-  [ -f "$LAB_DIR/miniupnpd.pid" ] || return 0
-  pid=$(cat "$LAB_DIR/miniupnpd.pid")
-  rm -f "$LAB_DIR/miniupnpd.pid"
+lab_router_spawn() {
+  local name=$1
+  shift
+  # Started directly (not through lab_router, whose subshell would stand
+  # between), so that $! is the program itself: ip execs it.
+  ip netns exec "vxr-$(lab_tag)" "$@" >> "$LAB_DIR/$name.log" 2>&1 < /dev/null &
+  echo $! > "$LAB_DIR/$name.pid"
+}
+
+lab_router_kill() {
+  local file=$LAB_DIR/$1.pid pid _
+  [ -f "$file" ] || return 0
+  pid=$(cat "$file")
+  rm -f "$file"
   kill "$pid" 2>/dev/null
   for _ in $(seq 200); do
     # Gone, or a zombie its parent has not reaped yet.
-    [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null && { sleep 0.05; continue; }
-    break
+    [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null || return 0
+    sleep 0.05
   done
   kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+
+lab_router_stop() {
+  local chain
+  lab_router_kill miniupnpd
   for chain in miniupnpd prerouting_miniupnpd postrouting_miniupnpd; do
     lab_router nft flush chain inet filter "$chain" 2>/dev/null
   done
@@ -125,8 +139,10 @@ lab_mappings() {
 
 lab_down() {
   [ -n "${LAB_DIR:-}" ] && [ -d "$LAB_DIR" ] || return 0
-  lab_router_stop
-  local ns
+  local file ns
+  for file in "$LAB_DIR"/*.pid; do
+    [ -f "$file" ] && lab_router_kill "$(basename "$file" .pid)"
+  done
   if [ -f "$LAB_DIR/namespaces" ]; then
     while read -r ns; do ip netns del "$ns" 2>/dev/null; done < "$LAB_DIR/namespaces"
   fi

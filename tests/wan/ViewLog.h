@@ -32,6 +32,14 @@ struct Views {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(30), [&] { return !seen.empty() && seen.back().state == state; });
     }
+    // Waits until the reach has told what it found, whatever that was.
+    bool waitForAnswer()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            return !seen.empty() && seen.back().state != Reachability::Searching;
+        });
+    }
     ReachView first()
     {
         std::lock_guard lock(mutex);

@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 missing=()
-for tool in ip nft miniupnpd upnpc ss setsid; do
+for tool in ip nft miniupnpd upnpc ss python3; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -27,6 +27,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export LAB_LIB=$here/../support/router_lab.sh
+export LAB_GARBAGE=$here/lab/garbage_router.py
 # shellcheck source=../support/router_lab.sh
 source "$LAB_LIB"
 trap 'lab_down' EXIT
@@ -34,10 +35,10 @@ trap 'exit 143' TERM INT
 
 status=0
 lab_up "w$$"
-lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" "$tests" "$@" || status=1
+lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" LAB_GARBAGE="$LAB_GARBAGE" "$tests" "$@" || status=1
 [ $status -eq 0 ] || tail -30 "$LAB_DIR/miniupnpd.log" 2>/dev/null || true
 lab_down
 
 lab_up "c$$" 100.64.0.1/10
-lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" LAB_CGN=1 "$tests" "$@" || status=1
+lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" LAB_GARBAGE="$LAB_GARBAGE" LAB_CGN=1 "$tests" "$@" || status=1
 exit $status

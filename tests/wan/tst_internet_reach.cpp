@@ -98,6 +98,7 @@ TEST_F(InternetReachTest, ShowsWhyNothingIsMapped)
         {"192.168.1.1", false, Reachability::BehindAnotherNat, ""},
         {"0.0.0.0", false, Reachability::BehindAnotherNat, ""},
         {"80.100.100.1", true, Reachability::Refused, "80.100.100.1"},
+        {"80.100.100.180.", false, Reachability::Refused, ""},  // a router's nonsense
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.value_or("(no answer)"));
@@ -111,7 +112,7 @@ TEST_F(InternetReachTest, ShowsWhyNothingIsMapped)
         EXPECT_EQ(views.last(), (ReachView{c.state, c.shown, 0, "2a01:4f8::7"}));
         reach.reset();
         EXPECT_TRUE(table->entries.empty());
-        if (c.state != Reachability::Refused) {
+        if (!c.refuse) {
             EXPECT_EQ(table->mapCalls, 0);
         }
     }

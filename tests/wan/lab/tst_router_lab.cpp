@@ -5,6 +5,7 @@
 
 #include "wan/InternetReach.h"
 #include "wan/Keeper.h"
+#include "wan/PublicAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,39 @@ TEST_F(RouterLab, RenewsAShortLeaseAndMapsAgainAfterTheRouterRestarts)
     ASSERT_TRUE(mappings().empty());
     ASSERT_TRUE(eventually([] { return mappings().count(1200) == 1; }));
     EXPECT_TRUE(views.waitFor(Reachability::Reachable));
+
+    // Gone in the middle of a lease: found missing at the renewal.
+    lab("lab_router_stop");
+    EXPECT_TRUE(views.waitFor(Reachability::NoRouter));
+    const auto ending = Clock::now();
+    reach.reset();
+    EXPECT_LT(Clock::now() - ending, 5s);
+}
+
+TEST_F(RouterLab, ARouterThatAnswersNonsenseIsNeverTakenAtItsWord)
+{
+    lab("lab_router_stop && lab_router_spawn garbage python3 \"$LAB_GARBAGE\" 192.168.77.1 && sleep 1");
+    for (int run = 0; run < 4; ++run) {
+        views.seen.clear();
+        start();
+        reach->want({1200, 1024});
+        if (run < 3) {
+            ASSERT_TRUE(views.waitForAnswer());
+            const ReachView view = views.last();
+            std::printf("a router answering nonsense: state %d, address \"%s\"\n", static_cast<int>(view.state),
+                        view.publicAddress.c_str());
+            EXPECT_NE(view.state, Reachability::Reachable);
+            EXPECT_TRUE(view.publicAddress.empty()
+                        || classifyOutsideAddress(view.publicAddress) == AddressKind::Public)
+                << view.publicAddress;
+        } else {
+            std::this_thread::sleep_for(2s);  // in the middle of a slow answer, or near it
+        }
+        const auto ending = Clock::now();
+        reach.reset();
+        EXPECT_LT(Clock::now() - ending, 5s);
+    }
+    lab("lab_router_kill garbage");
 }
 
 TEST_F(RouterLab, NoRouterIsToldAndNothingWaitsForIt)
