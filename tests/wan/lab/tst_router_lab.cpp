@@ -320,15 +320,21 @@ class CarrierGradeNat : public RouterLab {
 
 TEST_F(CarrierGradeNat, TheSharedAddressIsNotOfferedAndNothingIsMapped)
 {
-    routerWith();
-    start();
-    reach->want({1200, 1024});
-    ASSERT_TRUE(views.waitFor(Reachability::BehindAnotherNat));
-    EXPECT_EQ(views.last(), (ReachView{Reachability::BehindAnotherNat, "", 0, ""}));
-    reach.reset();
-    for (const ReachView& view : views.seen)
-        EXPECT_EQ(view.publicAddress.find("100.64."), std::string::npos);
-    EXPECT_TRUE(mappings().empty());
+    // miniupnpd answers NAT-PMP's question with "network failure", and
+    // UPnP IGD's as an IGD that is not connected.
+    for (const std::string protocol : {"NAT-PMP", "UPnP IGD"}) {
+        SCOPED_TRACE(protocol);
+        routerWith(protocol == "NAT-PMP" ? "" : "enable_natpmp=no");
+        views.seen.clear();
+        start();
+        reach->want({1200, 1024});
+        ASSERT_TRUE(views.waitFor(Reachability::BehindAnotherNat));
+        EXPECT_EQ(views.last(), (ReachView{Reachability::BehindAnotherNat, "", 0, ""}));
+        reach.reset();
+        for (const ReachView& view : views.seen)
+            EXPECT_EQ(view.publicAddress.find("100.64."), std::string::npos);
+        EXPECT_TRUE(mappings().empty());
+    }
 }
 
 }  // namespace
