@@ -9,6 +9,18 @@
 
 namespace vexmoor::wan {
 
+namespace {
+
+// Stands in when the reach is given no router: nothing ever answers.
+class Nowhere : public Router {
+public:
+    std::optional<std::string> publicAddress() override { return std::nullopt; }
+    MapResult map(const PortRequest&) override { return {}; }
+    void unmap(std::uint16_t, std::uint16_t) override {}
+};
+
+}  // namespace
+
 // Everything the reach's thread touches. The thread holds it by a
 // shared_ptr, so when the destructor gives up on a router that hangs, the
 // thread finishes later on its own with all of it still alive.
@@ -71,7 +83,7 @@ InternetReach::InternetReach(ReachConfig config, Changed changed, std::unique_pt
 {
     shared_->config = std::move(config);
     shared_->changed = std::move(changed);
-    shared_->router = std::move(router);
+    shared_->router = router ? std::move(router) : std::make_unique<Nowhere>();
     shared_->thread = std::thread([shared = shared_] { shared->run(); });
 }
 

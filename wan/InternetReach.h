@@ -7,10 +7,9 @@
 #include <string>
 
 #include "wan/PublicAddress.h"
+#include "wan/Router.h"
 
 namespace vexmoor::wan {
-
-class Router;
 
 // How far the internet can reach this computer's game server.
 enum class Reachability {
@@ -58,6 +57,7 @@ public:
     // after the destructor has returned.
     using Changed = std::function<void(const ReachView&)>;
 
+    // `router` may be null: then nothing ever answers (NoRouter).
     InternetReach(ReachConfig config, Changed changed, std::unique_ptr<Router> router);
     // Removes the mappings, waiting at most `exitBudget` for the router.
     ~InternetReach();
