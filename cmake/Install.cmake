@@ -136,9 +136,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Libraries the program opens at run time, which dpkg-shlibdeps cannot see.
 # Finding partners on the local network opens the Avahi client library and
-# talks to the daemon; the sounds open the sound server's client library.
-# Without them the program only lacks that: it finds no partners, or plays
-# silently.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon, libpulse0")
+# talks to the daemon; the sounds open the sound server's client library;
+# asking the home router for a port opens the NAT-PMP and UPnP IGD client
+# libraries. Without them the program only lacks that: it finds no partners,
+# plays silently, or is not reachable from the internet by itself.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon, libpulse0, libnatpmp1, libminiupnpc17")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -56,7 +56,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
   || fail "Maintainer is not a name and an address: $(field Maintainer)"
 [ -n "$(field Depends)" ] || fail "no Depends: dpkg-shlibdeps found no libraries"
 # The libraries opened at run time, which dpkg-shlibdeps cannot find.
-for library in libavahi-client3 libpulse0; do
+for library in libavahi-client3 libpulse0 libnatpmp1 libminiupnpc17; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$(field Recommends)" \
     || fail "Recommends lacks $library: $(field Recommends)"
 done

@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   xvfb xdotool x11-apps xclip util-linux python3
   avahi-daemon avahi-utils dbus libavahi-client-dev iproute2
+  libnatpmp-dev libminiupnpc-dev miniupnpd miniupnpd-nftables nftables miniupnpc natpmpc
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   appstream desktop-file-utils dpkg-dev devscripts file lintian groff man-db
   clang-14 libclang-rt-14-dev

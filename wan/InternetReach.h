@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
-namespace vexmoor::wan {
+#include "wan/PublicAddress.h"
+#include "wan/Router.h"
 
-class Router;
+namespace vexmoor::wan {
 
 // How far the internet can reach this computer's game server.
 enum class Reachability {
@@ -42,6 +43,8 @@ struct ReachConfig {
     std::chrono::seconds lease{3600};            // asked of the router; renewed at half
     std::chrono::milliseconds exitBudget{1000};  // the most the destructor waits for removal
     std::string description = "Vexmoor";         // marks a mapping as this program's
+    std::chrono::seconds retry{180};             // next try after no answer, a refusal or a second NAT
+    std::function<std::string()> findIpv6 = globalIpv6Address;  // this computer's global IPv6 address
 };
 
 // Keeps the wanted ports mapped on the home router (NAT-PMP first, UPnP IGD
@@ -54,6 +57,7 @@ public:
     // after the destructor has returned.
     using Changed = std::function<void(const ReachView&)>;
 
+    // `router` may be null: then nothing ever answers (NoRouter).
     InternetReach(ReachConfig config, Changed changed, std::unique_ptr<Router> router);
     // Removes the mappings, waiting at most `exitBudget` for the router.
     ~InternetReach();

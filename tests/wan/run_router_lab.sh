@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The layer against a real home router (miniupnpd) in network namespaces:
+# the lab of tests/support/router_lab.sh, once with an outside address on
+# the internet and once behind a carrier-grade NAT (WAN in 100.64.0.0/10).
+# The test program runs inside the home namespace and drives the router
+# through the same functions. Exits 77 (skipped) when not root or when a
+# tool is missing.
+#
+# usage: run_router_lab.sh LAB_TESTS [gtest arguments...]
+set -euo pipefail
+
+tests=$(realpath "$1")
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIPPED: network namespaces need root"
+  exit 77
+fi
+missing=()
+for tool in ip nft miniupnpd upnpc ss python3; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIPPED: ${missing[*]} not installed (scripts/install-deps.sh installs them)"
+  exit 77
+fi
+
+export LAB_LIB=$here/../support/router_lab.sh
+export LAB_GARBAGE=$here/lab/garbage_router.py
+# shellcheck source=../support/router_lab.sh
+source "$LAB_LIB"
+trap 'lab_down' EXIT
+trap 'exit 143' TERM INT
+
+status=0
+lab_up "w$$"
+lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" LAB_GARBAGE="$LAB_GARBAGE" "$tests" "$@" || status=1
+[ $status -eq 0 ] || tail -30 "$LAB_DIR/miniupnpd.log" 2>/dev/null || true
+lab_down
+
+lab_up "c$$" 100.64.0.1/10
+lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" LAB_GARBAGE="$LAB_GARBAGE" LAB_CGN=1 "$tests" "$@" || status=1
+exit $status

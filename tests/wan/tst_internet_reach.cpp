@@ -1,0 +1,159 @@
+#include "FakeRouter.h"
+#include "ViewLog.h"
+
+#include "wan/InternetReach.h"
+#include "wan/Keeper.h"
+
+#include <gtest/gtest.h>
+
+
+namespace vexmoor::wan {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeRouter;
+using test::RouterTable;
+using test::Views;
+
+class InternetReachTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RouterTable> table = std::make_shared<RouterTable>();
+    Views views;
+
+    std::unique_ptr<InternetReach> start(ReachConfig config = {})
+    {
+        config.findIpv6 = [] { return std::string("2a01:4f8::7"); };
+        return std::make_unique<InternetReach>(config, views.recorder(), std::make_unique<FakeRouter>(table));
+    }
+};
+
+TEST_F(InternetReachTest, MapsWhatIsWantedAndRemovesWhatIsNot)
+{
+    auto reach = start();
+    reach->want({1200, 1024});
+    ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+    EXPECT_EQ(views.last(), (ReachView{Reachability::Reachable, "80.100.100.1", 1200, "2a01:4f8::7"}));
+    ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200) && table->maps(1024, 1024); }));
+    EXPECT_EQ(views.first().state, Reachability::Searching);
+
+    reach->want({0, 1024});  // the game stopped listening, the chat did not
+    ASSERT_TRUE(views.waitFor(Reachability::Off));
+    EXPECT_EQ(views.last(), ReachView{});
+    ASSERT_TRUE(table->waitFor([&] { return !table->maps(1200, 1200); }));
+    EXPECT_TRUE(table->mapsNow(1024, 1024));
+
+    reach.reset();
+    std::lock_guard lock(table->mutex);
+    EXPECT_TRUE(table->entries.empty());
+}
+
+TEST_F(InternetReachTest, RenewsAtHalfTheLeaseAndMapsAgainWhatTheRouterForgot)
+{
+    table->grantedLease = 2s;  // renewed every second
+    auto reach = start();
+    reach->want({1200, 0});
+    ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+    int before = 0;
+    table->change([&] { before = table->mapCalls; });
+    ASSERT_TRUE(table->waitFor([&] { return table->mapCalls >= before + 2; }));
+
+    table->change([&] { table->entries.clear(); });  // the router restarted
+    ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200); }));
+    // Renewals that change nothing are not news.
+    EXPECT_EQ(views.count(), 2u);
+}
+
+TEST_F(InternetReachTest, TakesAnotherOutsidePortWhenAnotherComputerHasIt)
+{
+    const std::uint16_t alternative = Keeper::alternativePort(1200, 0);
+    table->entries[1200] = {1200, false};
+    {
+        auto reach = start();
+        reach->want({1200, 0});
+        ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+        EXPECT_EQ(views.last().gamePort, alternative);
+        EXPECT_TRUE(table->mapsNow(alternative, 1200));
+    }
+    // A copy that crashed left its mapping: the next one renews that same
+    // mapping instead of adding a second.
+    table->entries[alternative] = {1200, true};
+    auto reach = start();
+    reach->want({1200, 0});
+    ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+    EXPECT_EQ(views.last().gamePort, alternative);
+    std::lock_guard lock(table->mutex);
+    EXPECT_EQ(table->entries.size(), 2u);
+}
+
+TEST_F(InternetReachTest, ShowsWhyNothingIsMapped)
+{
+    const struct {
+        std::optional<std::string> address;
+        bool refuse;
+        Reachability state;
+        std::string shown;
+    } cases[] = {
+        {std::nullopt, false, Reachability::NoRouter, ""},
+        {"100.64.12.1", false, Reachability::BehindAnotherNat, ""},
+        {"192.168.1.1", false, Reachability::BehindAnotherNat, ""},
+        {"0.0.0.0", false, Reachability::BehindAnotherNat, ""},
+        {"80.100.100.1", true, Reachability::Refused, "80.100.100.1"},
+        {"80.100.100.180.", false, Reachability::Refused, ""},  // a router's nonsense
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.value_or("(no answer)"));
+        table = std::make_shared<RouterTable>();
+        table->address = c.address;
+        table->refuse = c.refuse;
+        views.seen.clear();
+        auto reach = start();
+        reach->want({1200, 1024});
+        ASSERT_TRUE(views.waitFor(c.state));
+        EXPECT_EQ(views.last(), (ReachView{c.state, c.shown, 0, "2a01:4f8::7"}));
+        reach.reset();
+        EXPECT_TRUE(table->entries.empty());
+        if (!c.refuse) {
+            EXPECT_EQ(table->mapCalls, 0);
+        }
+    }
+}
+
+TEST_F(InternetReachTest, FindsARouterThatAnswersLater)
+{
+    table->address.reset();
+    ReachConfig config;
+    config.retry = 1s;
+    auto reach = start(config);
+    reach->want({1200, 0});
+    ASSERT_TRUE(views.waitFor(Reachability::NoRouter));
+    table->change([&] { table->address = "80.100.100.1"; });
+    ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+    EXPECT_TRUE(table->mapsNow(1200, 1200));
+}
+
+TEST_F(InternetReachTest, NeitherWantNorTheDestructorWaitsForARouterThatHangs)
+{
+    table->hang = true;
+    ReachConfig config;
+    config.exitBudget = 200ms;
+    auto reach = start(config);
+    reach->want({1200, 0});
+    ASSERT_TRUE(table->waitFor([&] { return table->inside; }));
+
+    const auto began = std::chrono::steady_clock::now();
+    reach->want({0, 0});
+    reach->want({1200, 1024});
+    reach.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+    const std::size_t announced = views.count();
+
+    // The router wakes up after all: the thread finishes on its own, tells
+    // nobody, and frees the router.
+    table->change([&] { table->hang = false; });
+    ASSERT_TRUE(table->waitFor([&] { return table->destroyed; }));
+    EXPECT_EQ(views.count(), announced);
+    EXPECT_TRUE(table->entries.empty());
+}
+
+}  // namespace
+}  // namespace vexmoor::wan

@@ -1,0 +1,61 @@
+#include "wan/InternetReach.h"
+#include "wan/NatPmpRouter.h"
+#include "wan/UpnpRouter.h"
+
+#include <utility>
+
+namespace vexmoor::wan {
+
+namespace {
+
+// The router at home, whichever protocol it speaks: NAT-PMP is asked
+// first (one datagram, and it tells the outside address), UPnP IGD when
+// NAT-PMP is silent. The one that answered is kept while it answers.
+class HomeRouter : public Router {
+public:
+    std::optional<std::string> publicAddress() override
+    {
+        Router* silent = nullptr;
+        if (current_) {
+            if (auto address = current_->publicAddress())
+                return address;
+            silent = std::exchange(current_, nullptr);
+        }
+        for (Router* router : {static_cast<Router*>(&natPmp_), static_cast<Router*>(&upnp_)}) {
+            if (router == silent)
+                continue;  // just asked
+            if (auto address = router->publicAddress()) {
+                current_ = router;
+                return address;
+            }
+        }
+        return std::nullopt;
+    }
+
+    MapResult map(const PortRequest& request) override
+    {
+        if (!current_ && !publicAddress())
+            return {};
+        return current_->map(request);
+    }
+
+    void unmap(std::uint16_t internalPort, std::uint16_t externalPort) override
+    {
+        if (current_)
+            current_->unmap(internalPort, externalPort);
+    }
+
+private:
+    NatPmpRouter natPmp_;
+    UpnpRouter upnp_;
+    Router* current_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Router> makeHomeRouter()
+{
+    return std::make_unique<HomeRouter>();
+}
+
+}  // namespace vexmoor::wan
