@@ -6,7 +6,6 @@
 #include "CellEdit.h"
 #include "ChatPanel.h"
 #include "InternetPanel.h"
-#include "wan/Router.h"
 #include "Texts.h"
 #include "sound/SoundNames.h"
 #include "sound/SoundPlayer.h"
@@ -80,7 +79,7 @@ MainWindow::MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, WindowC
     link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, uiQueue_, outbox_, config.link);
     if (config.router) {
         internet_ = std::make_unique<wan::InternetReach>(
-            wan::ReachConfig{},
+            config.reach,
             [this](const wan::ReachView& view) { uiQueue_.post([this, view] { showReach(view); }); },
             config.router());
     }

@@ -59,6 +59,7 @@ struct WindowConfig {
     // internet: the program passes the real one; with none (tests), the
     // window asks no router and its internet panel stays empty.
     std::function<std::unique_ptr<wan::Router>()> router;
+    wan::ReachConfig reach;  // the lease, and where this computer's IPv6 address comes from
     std::optional<std::uint32_t> computerSeed;
 };
 

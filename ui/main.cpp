@@ -6,7 +6,6 @@
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
 #include "wan/InternetReach.h"
-#include "wan/Router.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,0 +1,151 @@
+// The window and the home router: the ports it listens on are mapped while
+// they listen and the switch is on, and the internet panel beside the
+// status text says what to give a partner. The router is one in memory.
+#include "PrivateConfig.h"
+#include "FakeRouter.h"
+#include "ui/MainWindow.h"
+#include "ui/Texts.h"
+
+#include "chat/ServerSocket.h"
+#include "link/Outbox.h"
+#include "sound/SoundPlayer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QtTest>
+
+using vexmoor::test::FakeRouter;
+using vexmoor::test::RouterTable;
+using vexmoor::ui::MainWindow;
+using vexmoor::ui::WindowConfig;
+
+namespace {
+
+struct Copy {
+    explicit Copy(std::shared_ptr<RouterTable> table, std::string ipv6 = {}) : table(std::move(table))
+    {
+        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        config.router = [this] { return std::make_unique<FakeRouter>(this->table); };
+        config.reach.findIpv6 = [ipv6] { return ipv6; };
+        window = std::make_unique<MainWindow>(outbox, sounds, config);
+        window->start();
+        window->show();
+    }
+
+    quint16 gamePort() const { return window->gameLink().listenPort(); }
+    quint16 chatPort() const { return window->serverSocket().serverPort(); }
+    bool routerMaps(quint16 port) { return table->mapsNow(port, port); }
+    bool routerEmpty()
+    {
+        std::lock_guard lock(table->mutex);
+        return table->entries.empty();
+    }
+
+    std::shared_ptr<RouterTable> table;
+    QTemporaryDir dir;
+    vexmoor::link::Outbox outbox;
+    vexmoor::sound::SoundPlayer sounds{vexmoor::sound::makePulseSoundOutput()};
+    std::unique_ptr<MainWindow> window;
+};
+
+bool messageBoxShown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+            return true;
+    return false;
+}
+
+constexpr int kGuardMs = 20000;  // a hang, not a slow machine
+
+}  // namespace
+
+class InternetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listeningPortsAreMappedWhileWanted();
+    void switchedOffAndOn();
+    void refusalIsShownQuietly();
+};
+
+// Listening maps the game port and the panel offers the router's address
+// with it; breaking the link stops the game server (its mapping goes) and
+// opens the side chat's listener (its port is mapped); closing removes all.
+void InternetTest::listeningPortsAreMappedWhileWanted()
+{
+    auto table = std::make_shared<RouterTable>();
+    auto copy = std::make_unique<Copy>(table);
+    const quint16 game = copy->gamePort();
+    QVERIFY(game != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(copy->routerMaps(game), kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(copy->window->internetText(),
+                              QStringLiteral("Internet: 80.100.100.1:%1").arg(game), kGuardMs);
+    // The status text is the link's own, as before.
+    QCOMPARE(copy->window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
+
+    copy->window->action(QStringLiteral("breakLink"))->trigger();
+    QVERIFY(!copy->window->gameLink().serverActive());
+    QVERIFY(copy->window->serverSocket().isActive());
+    const quint16 chat = copy->chatPort();
+    QTRY_VERIFY_WITH_TIMEOUT(copy->routerMaps(chat) && !copy->routerMaps(game), kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(copy->window->internetText(), QString(), kGuardMs);
+
+    copy->window->close();
+    copy.reset();
+    QVERIFY(table->destroyed);
+    std::lock_guard lock(table->mutex);
+    QVERIFY(table->entries.empty());
+}
+
+void InternetTest::switchedOffAndOn()
+{
+    auto table = std::make_shared<RouterTable>();
+    Copy copy(table);
+    QAction* item = copy.window->action(QStringLiteral("internetReach"));
+    QVERIFY(item && item->isCheckable() && item->isChecked());
+    QCOMPARE(item->text(), vexmoor::ui::caption(vexmoor::ui::Caption::InternetReach));
+    QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.gamePort()), kGuardMs);
+
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QCOMPARE(copy.window->internetText(), QStringLiteral("Internet: uit"));
+    QTRY_VERIFY_WITH_TIMEOUT(copy.routerEmpty(), kGuardMs);
+    QVERIFY(copy.window->gameLink().serverActive());  // the switch is the router's only
+
+    item->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.gamePort()), kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(),
+                              QStringLiteral("Internet: 80.100.100.1:%1").arg(copy.gamePort()), kGuardMs);
+}
+
+// Whatever the router answers, the player sees it in the panel and nowhere
+// else: no message box.
+void InternetTest::refusalIsShownQuietly()
+{
+    const struct {
+        const char* name;
+        void (*setUp)(RouterTable&);
+        const char* ipv6;
+        const char* shown;
+    } cases[] = {
+        {"refused", [](RouterTable& t) { t.refuse = true; }, "", "Internet: de router opent de poort niet"},
+        {"no router", [](RouterTable& t) { t.address.reset(); }, "", "Internet: geen router gevonden"},
+        {"second NAT", [](RouterTable& t) { t.address = "100.64.3.4"; }, "",
+         "Internet: niet bereikbaar (tweede router)"},
+        // With a global IPv6 address a partner reaches the computer anyway.
+        {"second NAT, IPv6", [](RouterTable& t) { t.address = "100.64.3.4"; }, "2001:db8::7",
+         "Internet: 2001:db8::7"},
+    };
+    for (const auto& c : cases) {
+        auto table = std::make_shared<RouterTable>();
+        c.setUp(*table);
+        Copy copy(table, c.ipv6);
+        QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), QString::fromUtf8(c.shown), kGuardMs);
+        QVERIFY2(!messageBoxShown(), c.name);
+        QVERIFY2(copy.routerEmpty(), c.name);
+    }
+}
+
+QTEST_MAIN(InternetTest)
+#include "tst_internet.moc"
