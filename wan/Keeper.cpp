@@ -51,13 +51,18 @@ MapResult::Outcome Keeper::mapSlot(Slot& slot, Clock::time_point now)
             slot.dueAt = now + std::max<Clock::duration>(lease / 2, shortestRenewal);
             return result.outcome;
         }
-        if (result.outcome != MapResult::Outcome::Conflict || attempt == alternativesTried) {
+        if (result.outcome != MapResult::Outcome::Conflict || request.anyPort) {
             // Nothing is held now; the lease of an earlier grant runs out by itself.
             slot.held = false;
             slot.dueAt = now + config_.retry;
             return result.outcome == MapResult::Outcome::Conflict ? MapResult::Outcome::Refused : result.outcome;
         }
-        request.externalPort = alternativePort(slot.internal, attempt);
+        // Our own ports first, so that a mapping left from before is found
+        // again; then whatever the router offers.
+        if (attempt < alternativesTried)
+            request.externalPort = alternativePort(slot.internal, attempt);
+        else
+            request.anyPort = true;
     }
 }
 

@@ -27,8 +27,9 @@ public:
     void releaseAll();
 
     // The outside ports tried, in order, when the wished one belongs to
-    // another computer: the same for the same inside port, so that a copy
-    // started again finds the mapping it left and reuses it.
+    // another computer, before any port the router offers: the same for the
+    // same inside port, so that a copy started again finds the mapping it
+    // left and reuses it.
     static std::uint16_t alternativePort(std::uint16_t internalPort, int attempt);
     static constexpr int alternativesTried = 4;
 

@@ -129,7 +129,7 @@ MapResult NatPmpRouter::map(const PortRequest& request)
     const auto lifetime = static_cast<std::uint32_t>(std::max<long long>(request.lease.count(), 1));
     if (!exchange.handle()
         || functions->sendnewportmappingrequest(exchange.handle(), NATPMP_PROTOCOL_TCP, request.internalPort,
-                                                request.externalPort, lifetime)
+                                                request.anyPort ? 0 : request.externalPort, lifetime)
                < 0)
         return {};
     natpmpresp_t response{};
@@ -146,7 +146,13 @@ MapResult NatPmpRouter::map(const PortRequest& request)
     if (response.type != NATPMP_RESPTYPE_TCPPORTMAPPING || granted.privateport != request.internalPort
         || granted.mappedpublicport == 0 || granted.lifetime == 0)
         return {MapResult::Outcome::Refused};
-    // NAT-PMP never answers a conflict: the router grants another port itself.
+    // NAT-PMP never answers a conflict: the router grants another port
+    // itself. Unless any port will do, that grant is given back, so that the
+    // reach can try its own ports (where a mapping of an earlier run may be).
+    if (granted.mappedpublicport != request.externalPort && !request.anyPort) {
+        unmap(request.internalPort, granted.mappedpublicport);
+        return {MapResult::Outcome::Conflict};
+    }
     return {MapResult::Outcome::Granted, granted.mappedpublicport, std::chrono::seconds(granted.lifetime)};
 }
 

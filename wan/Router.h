@@ -10,15 +10,16 @@ namespace vexmoor::wan {
 // A TCP port this computer asks the router to open.
 struct PortRequest {
     std::uint16_t internalPort = 0;
-    std::uint16_t externalPort = 0;  // wished; the router may grant another
+    std::uint16_t externalPort = 0;  // wished
     std::chrono::seconds lease{3600};
     std::string description;
+    bool anyPort = false;  // take any outside port the router offers instead of the wished one
 };
 
 struct MapResult {
     enum class Outcome {
         Granted,   // mapped: `externalPort` for `lease`
-        Conflict,  // the wished outside port belongs to another computer
+        Conflict,  // the wished outside port is not to be had (another computer's)
         Refused,   // the router answered but will not map it
         NoAnswer,  // nothing answered in time
     };

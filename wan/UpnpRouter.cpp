@@ -102,6 +102,24 @@ MapResult UpnpRouter::map(const PortRequest& request)
     const std::string description = request.description.substr(0, longestDescription);
     const char* service = gateway_->service();
 
+    const std::string asked = std::to_string(request.lease.count());
+    const char* duration = asked.c_str();
+    if (request.anyPort) {
+        // An IGD of version 2 picks a free port itself; version 1 cannot.
+        char reserved[16] = {};
+        const int result = library_->UPNP_AddAnyPortMapping(gateway_->control(), service, external.c_str(),
+                                                            internal.c_str(), gateway_->lanAddress,
+                                                            description.c_str(), "TCP", nullptr, duration, reserved);
+        const long granted = std::strtol(reserved, nullptr, 10);
+        if (result == UPNPCOMMAND_SUCCESS && granted > 0 && granted < 65536)
+            return {MapResult::Outcome::Granted, static_cast<std::uint16_t>(granted), request.lease};
+        if (result < 0) {
+            forget();
+            return {};
+        }
+        return {MapResult::Outcome::Refused};
+    }
+
     // Who holds the wished port now: this computer's same port (a mapping of
     // ours, maybe left from before) is renewed in place; anyone else's is a
     // conflict, whatever the router would do with an overwrite.
@@ -112,8 +130,6 @@ MapResult UpnpRouter::map(const PortRequest& request)
         && (std::strcmp(client, gateway_->lanAddress) != 0 || internal != port))
         return {MapResult::Outcome::Conflict};
 
-    const std::string asked = std::to_string(request.lease.count());
-    const char* duration = asked.c_str();
     const auto add = [&] {
         return library_->UPNP_AddPortMapping(gateway_->control(), service, external.c_str(), internal.c_str(),
                                              gateway_->lanAddress, description.c_str(), "TCP", nullptr, duration);
@@ -125,19 +141,8 @@ MapResult UpnpRouter::map(const PortRequest& request)
     }
     if (result == UPNPCOMMAND_SUCCESS)
         return {MapResult::Outcome::Granted, request.externalPort, request.lease};
-    if (result == conflictInMappingEntry) {
-        // An IGD of version 2 picks a free port itself.
-        char reserved[16] = {};
-        if (library_->UPNP_AddAnyPortMapping(gateway_->control(), service, external.c_str(), internal.c_str(),
-                                             gateway_->lanAddress, description.c_str(), "TCP", nullptr, duration,
-                                             reserved)
-            == UPNPCOMMAND_SUCCESS) {
-            const long granted = std::strtol(reserved, nullptr, 10);
-            if (granted > 0 && granted < 65536)
-                return {MapResult::Outcome::Granted, static_cast<std::uint16_t>(granted), request.lease};
-        }
+    if (result == conflictInMappingEntry)
         return {MapResult::Outcome::Conflict};
-    }
     if (result < 0) {
         forget();
         return {};

@@ -82,12 +82,16 @@ public:
             return {Outcome::NoAnswer};
         if (table_->refuse)
             return {Outcome::Refused};
-        const auto held = table_->entries.find(request.externalPort);
+        std::uint16_t port = request.externalPort;
+        if (request.anyPort)
+            for (port = 50000; table_->entries.count(port); ++port) {
+            }
+        const auto held = table_->entries.find(port);
         if (held != table_->entries.end() && !held->second.ours)
             return {Outcome::Conflict};
-        table_->entries[request.externalPort] = {request.internalPort, true};
+        table_->entries[port] = {request.internalPort, true};
         table_->changed.notify_all();
-        return {Outcome::Granted, request.externalPort, table_->grantedLease};
+        return {Outcome::Granted, port, table_->grantedLease};
     }
 
     void unmap(std::uint16_t, std::uint16_t externalPort) override

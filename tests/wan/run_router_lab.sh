@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 missing=()
-for tool in ip nft miniupnpd upnpc ss python3; do
+for tool in ip nft miniupnpd upnpc natpmpc ss python3; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then

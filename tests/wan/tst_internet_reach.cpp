@@ -74,9 +74,23 @@ TEST_F(InternetReachTest, TakesAnotherOutsidePortWhenAnotherComputerHasIt)
         EXPECT_EQ(views.last().gamePort, alternative);
         EXPECT_TRUE(table->mapsNow(alternative, 1200));
     }
+    // Our own ports all taken as well: any port the router offers.
+    for (int attempt = 0; attempt < Keeper::alternativesTried; ++attempt)
+        table->entries[Keeper::alternativePort(1200, attempt)] = {1200, false};
+    views.seen.clear();
+    {
+        auto reach = start();
+        reach->want({1200, 0});
+        ASSERT_TRUE(table->waitFor([&] { return table->maps(50000, 1200); }));
+        ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+        EXPECT_EQ(views.last().gamePort, 50000);
+    }
+    for (int attempt = 0; attempt < Keeper::alternativesTried; ++attempt)
+        table->entries.erase(Keeper::alternativePort(1200, attempt));
     // A copy that crashed left its mapping: the next one renews that same
     // mapping instead of adding a second.
     table->entries[alternative] = {1200, true};
+    views.seen.clear();
     auto reach = start();
     reach->want({1200, 0});
     ASSERT_TRUE(views.waitFor(Reachability::Reachable));

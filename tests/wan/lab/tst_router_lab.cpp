@@ -282,6 +282,38 @@ TEST_F(RouterLab, TakesAnotherPortWhenAnotherHomeComputerHasIt)
     }
 }
 
+TEST_F(RouterLab, ReplacesTheMappingACopyLeftBehindInsteadOfAddingOne)
+{
+    // 1200 belongs to another home computer; a copy that crashed left its
+    // mapping on the port it took instead.
+    const std::uint16_t left = Keeper::alternativePort(1200, 0);
+    const std::string leftovers[] = {
+        "lab_home natpmpc -g 192.168.77.1 -a " + std::to_string(left) + " 1200 tcp 3600",
+        "lab_home upnpc -e Vexmoor -a 192.168.77.2 1200 " + std::to_string(left) + " TCP 3600",
+    };
+    for (const std::string& leftover : leftovers) {
+        SCOPED_TRACE(leftover);
+        routerWith(leftover.find("natpmpc") != std::string::npos ? "secure_mode=no"
+                                                                   : "secure_mode=no enable_natpmp=no");
+        int status = 0;
+        std::string output = lab("lab_home upnpc -e other -a 192.168.77.3 1200 1200 TCP 3600", &status);
+        ASSERT_EQ(status, 0) << output;
+        output = lab(leftover, &status);
+        ASSERT_EQ(status, 0) << output;
+        ASSERT_EQ(mappings().at(left), "192.168.77.2:1200");
+
+        views.seen.clear();
+        start();
+        reach->want({1200, 0});
+        ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+        EXPECT_EQ(views.last().gamePort, left);
+        const auto now = mappings();
+        EXPECT_EQ(std::count_if(now.begin(), now.end(), [](const auto& m) { return m.second == "192.168.77.2:1200"; }),
+                  1);
+        reach.reset();
+    }
+}
+
 TEST_F(RouterLab, OffersTheGlobalIpv6AddressOfThisComputer)
 {
     routerWith();
