@@ -30,7 +30,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from two_copies import Game, TITLE, join, play_out, port_states  # noqa: E402
+from two_copies import Game, TITLE, join, play_out  # noqa: E402
 from xsession import Board, Failure, Session, wait_for  # noqa: E402
 
 LAB = os.path.join(HERE, "..", "support", "router_lab.sh")
@@ -120,8 +120,18 @@ class InternetGame(Game):
         self.boards.remove(board)
 
 
-def established(pid):
-    return "01" in port_states(pid)
+def established(pid, port=1200):
+    """Whether the process has a connection on `port`, at either end."""
+    wanted = f":{port:04X}"
+    for table in (f"/proc/{pid}/net/tcp", f"/proc/{pid}/net/tcp6"):
+        try:
+            with open(table) as f:
+                rows = [row.split() for row in f.read().splitlines()[1:]]
+        except OSError:
+            continue
+        if any((r[1].endswith(wanted) or r[2].endswith(wanted)) and r[3] == "01" for r in rows):
+            return True
+    return False
 
 
 def reachable(game, tag):
@@ -170,7 +180,7 @@ def taken(game, tag):
             raise Failure(f"the other computer lost 1200: {lab.mappings()}")
 
         b = game.start_in("partner", (800, 40), f"vxi-{tag}")
-        join(game, b, f"{WAN}:{port}", linked=lambda: established(a.pid) and established(b.pid))
+        join(game, b, f"{WAN}:{port}", linked=lambda: established(a.pid) and established(b.pid, port))
         game.choose_o(b)
         game.play([(a, 3)], {"host": "X", "partner": "O"})
         with open(os.path.join(game.workdir, "partner", "host.txt"), "rb") as f:

@@ -143,7 +143,7 @@ void AddressDialogTest::typingAndEnterStillConnect()
     QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.77"));
 
     // An address with a port goes to the link as typed: the link reads it.
-    for (const QString typed : {QStringLiteral("192.0.2.77:40123"), QStringLiteral("[2001:db8::1]:40123")}) {
+    for (const QString& typed : {QStringLiteral("192.0.2.77:40123"), QStringLiteral("[2001:db8::1]:40123")}) {
         AddressDialog ported(lan, QStringLiteral("127.0.0.1"));
         ported.show();
         QVERIFY(QTest::qWaitForWindowActive(&ported));
