@@ -3,7 +3,7 @@
 #include "wan/NatPmpLibrary.h"
 
 #include <arpa/inet.h>
-#include <sys/select.h>
+#include <poll.h>
 
 #include <algorithm>
 
@@ -68,11 +68,10 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
             const auto untilRetry = std::chrono::seconds(retry.tv_sec) + std::chrono::microseconds(retry.tv_usec);
             const auto wait = std::max(std::chrono::microseconds(0), std::min(left, untilRetry));
-            timeval timeout{static_cast<time_t>(wait.count() / 1000000), static_cast<suseconds_t>(wait.count() % 1000000)};
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(handle_.s, &readable);
-            select(handle_.s + 1, &readable, nullptr, nullptr, &timeout);
+            // poll, not select: the socket's number may lie beyond what an
+            // fd_set holds in a program with many descriptors open.
+            pollfd readable{handle_.s, POLLIN, 0};
+            poll(&readable, 1, static_cast<int>((wait.count() + 999) / 1000));
         }
     }
 
