@@ -17,13 +17,16 @@ forwarding table and the boards on the screen are what is read here.
   - second NAT: the router's outside address is carrier-grade NAT space;
     the panel does not offer it.
 
-usage: internet_copies.py PROGRAM WORKDIR TAG
+usage: internet_copies.py PROGRAM WORKDIR TAG [--measure RUNS]
+With --measure it starts a copy behind the router RUNS times instead and
+prints the median time from its start to the panel offering the address.
 (TAG names the labs' namespaces: vxh-TAGa, vxr-TAGa, ...)
 """
 
 import os
 import re
 import signal
+import statistics
 import subprocess
 import sys
 import time
@@ -220,9 +223,29 @@ def second_nat(game, tag):
         lab.down()
 
 
-def run(program, workdir, tag):
+def measure(game, tag, runs):
+    lab = Lab(tag)
+    try:
+        lab.call("lab_router_start")
+        took = []
+        for _ in range(runs):
+            a = game.start_in("host", (10, 40), f"vxh-{tag}")
+            _, when = game.expect_panel(a, re.escape(f"Internet: {WAN}") + "( of .*)?")
+            took.append(when - a.started)
+            game.exit(a)
+            if lab.mappings():
+                raise Failure(f"after Afsluiten the router still forwards {lab.mappings()}")
+        print(f"start to mapped, {runs} runs: median {statistics.median(took):.3f} s, "
+              f"fastest {min(took):.3f} s, slowest {max(took):.3f} s", flush=True)
+    finally:
+        lab.down()
+
+
+def run(program, workdir, tag, runs=0):
     session = Session(workdir, width=1600, height=600)
     game = InternetGame(session, program, workdir)
+    if runs:
+        return play_out(game, [lambda: measure(game, tag + "m", runs)], "measured")
     steps = [lambda: reachable(game, tag + "a"), lambda: taken(game, tag + "b"),
              lambda: no_router(game, tag + "c"), lambda: second_nat(game, tag + "d")]
     return play_out(game, steps, "a copy behind a home router: reached from the internet, on "
@@ -231,6 +254,7 @@ def run(program, workdir, tag):
 
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 6) or (len(sys.argv) == 6 and sys.argv[4] != "--measure"):
         sys.exit(__doc__)
-    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]))
+    sys.exit(run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3],
+                 int(sys.argv[5]) if len(sys.argv) == 6 else 0))
