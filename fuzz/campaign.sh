@@ -47,10 +47,13 @@ run() {
 
 # libFuzzer stops at the first crash, so a target has 0 or 1.
 report() {
-  local t=$1 status=$2 runs crashes
+  local t=$1 status=$2 runs crashes slow
   runs=$(grep -o 'number_of_executed_units: [0-9]*' "build-fuzz/$t.log" | cut -d' ' -f2 || true)
-  crashes=$(find build-fuzz/found -maxdepth 1 -name "$t-*" | wc -l)
-  echo "fuzz_$t: ${runs:-0} executions, $crashes crashes"
+  # A slow unit (one input that took seconds, e.g. on a busy machine) is
+  # kept too, but it is no crash.
+  crashes=$(find build-fuzz/found -maxdepth 1 -name "$t-*" ! -name "$t-slow-unit-*" | wc -l)
+  slow=$(find build-fuzz/found -maxdepth 1 -name "$t-slow-unit-*" | wc -l)
+  echo "fuzz_$t: ${runs:-0} executions, $crashes crashes, $slow slow inputs"
   if ((status != 0)); then
     tail -n 40 "build-fuzz/$t.log"
     echo "fuzz_$t failed (exit $status); log: build-fuzz/$t.log"

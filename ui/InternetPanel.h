@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wan/InternetReach.h"
+#include "wan/Reach.h"
 
 #include <QLabel>
 

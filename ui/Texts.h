@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chat/SocketError.h"
-#include "wan/InternetReach.h"
+#include "wan/Reach.h"
 #include "game/Board.h"
 #include "game/ComputerPlayer.h"
 #include "game/Notices.h"
