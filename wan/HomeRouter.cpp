@@ -2,11 +2,31 @@
 #include "wan/NatPmpRouter.h"
 #include "wan/UpnpRouter.h"
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace vexmoor::wan {
 
 namespace {
+
+// Whether this computer has an IPv4 default route, i.e. a router at all.
+// Without one there is nobody to ask, and libminiupnpc would tell stderr
+// of every search datagram the kernel refused.
+bool hasDefaultRoute()
+{
+    std::ifstream table("/proc/net/route");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string interface, destination, gateway;
+        if (fields >> interface >> destination >> gateway && destination == "00000000")
+            return true;
+    }
+    return false;
+}
 
 // The router at home, whichever protocol it speaks: NAT-PMP is asked
 // first (one datagram, and it tells the outside address), UPnP IGD when
@@ -15,6 +35,10 @@ class HomeRouter : public Router {
 public:
     std::optional<std::string> publicAddress() override
     {
+        if (!hasDefaultRoute()) {
+            current_ = nullptr;
+            return std::nullopt;
+        }
         Router* silent = nullptr;
         if (current_) {
             if (auto address = current_->publicAddress())

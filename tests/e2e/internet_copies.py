@@ -78,7 +78,8 @@ class InternetGame(Game):
         cwd = os.path.join(self.workdir, label)
         os.makedirs(cwd, exist_ok=True)
         log = f"{label}.log"
-        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1", self.program]
+        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1",
+                f"LSAN_OPTIONS=suppressions={HERE}/lan-lsan.supp", self.program]
         started = time.monotonic()
         proc = self.session.start(argv, cwd, log)
         wid = self.session.wait_window(proc.pid, TITLE, timeout=GUARD)
