@@ -30,11 +30,7 @@ struct UpnpRouter::Gateway {
     const char* service() const { return data.first.servicetype; }
 };
 
-UpnpRouter::UpnpRouter(std::chrono::milliseconds discovery) : discovery_(discovery)
-{
-    std::string why;
-    library_ = MiniupnpcLibrary::get(why);
-}
+UpnpRouter::UpnpRouter(std::chrono::milliseconds discovery) : discovery_(discovery) {}
 
 UpnpRouter::~UpnpRouter()
 {
@@ -45,6 +41,12 @@ bool UpnpRouter::find()
 {
     if (gateway_)
         return true;
+    // Opened at the first search, on the reach's thread: the program's
+    // start loads nothing of it.
+    if (!library_) {
+        std::string why;
+        library_ = MiniupnpcLibrary::get(why);
+    }
     if (!library_)
         return false;
     // upnpDiscover asks for four kinds of device in turn, each for the
