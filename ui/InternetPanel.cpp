@@ -18,14 +18,10 @@ InternetPanel::InternetPanel(QWidget* parent) : QLabel(parent)
 
 void InternetPanel::showReach(const wan::ReachView& view, bool switchedOn)
 {
-    view_ = view;
-    const QString text = internetText(view, switchedOn);
+    full_ = internetText(view, switchedOn);
     const QString help = internetHelp(view, switchedOn);
-    if (text == full_ && toolTip().endsWith(help))
-        return;
-    full_ = text;
-    setToolTip(help.isEmpty() ? text : text + QLatin1Char('\n') + help);
-    setAccessibleName(text);
+    setToolTip(help.isEmpty() ? full_ : full_ + QLatin1Char('\n') + help);
+    setAccessibleName(full_);
     setAccessibleDescription(help);
     elide();
 }

@@ -17,7 +17,6 @@ public:
     explicit InternetPanel(QWidget* parent = nullptr);
 
     void showReach(const wan::ReachView& view, bool switchedOn);
-    const wan::ReachView& view() const { return view_; }
     QString fullText() const { return full_; }
 
 protected:
@@ -26,7 +25,6 @@ protected:
 private:
     void elide();
 
-    wan::ReachView view_;
     QString full_;
 };
 
