@@ -139,21 +139,28 @@ void ComputerTest::aGameAgainstTheComputerIsAGameAgainstAPartner()
     alone.action("playComputer")->trigger();
     QVERIFY(alone.window->playingComputer());
     bool playerStartedOne = false;
-    while (alone.state().lost < 1 || !playerStartedOne) {
+    for (;;) {
         QVERIFY(alone.steps.size() < 500);
+        // The computer's lines already on their way land first (an answering
+        // "C" is queued at once, and a person is never quicker than that);
+        // then the wait lasts until the computer owes nothing: its move has
+        // come, or the next game is the player's to start. Only then may the
+        // game end here, so nothing of it is still to come when it is played
+        // again below.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(QTest::qWaitFor([&] {
             return alone.myTurn() || (alone.state().gameOver && alone.state().newGameEnabled);
         }, kGuardMs));
+        if (alone.state().lost >= 1 && playerStartedOne)
+            break;
         if (alone.state().gameOver) {
             alone.startNewGame();
             playerStartedOne = true;
-            // An answering "C" is on its way at once; a person is never
-            // quicker than that.
-            QCoreApplication::processEvents();
         } else {
             alone.click(lowestFreeCell(alone));
         }
     }
+    const std::vector<Step> script = alone.steps;
 
     // The same game against a partner on the game port who sends the lines
     // the computer sent, at the same moments.
@@ -166,7 +173,7 @@ void ComputerTest::aGameAgainstTheComputerIsAGameAgainstAPartner()
                               statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")), kGuardMs);
     QTRY_COMPARE_WITH_TIMEOUT(linkedSounds.count(), 1, kGuardMs);  // "connect"
     linkedSounds.clear();
-    for (const Step& step : alone.steps) {
+    for (const Step& step : script) {
         if (step.cell > 0) {
             linked.click(step.cell);
         } else if (step.cell < 0) {
