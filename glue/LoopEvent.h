@@ -9,14 +9,14 @@ class QTimer;
 
 namespace vexmoor::glue {
 
-// One watch on a descriptor, timeout or deferred call that a C library asks
-// of its event loop, served by the Qt event loop of the thread that owns the
-// loop adapter: its socket notifiers and timers are its children, and it is
-// a child of the adapter's owner object, which deletes whatever the library
-// never frees.
+// One watch on a descriptor, timeout or deferred call that a C library
+// (libpulse) asks of its event loop, served by the Qt event loop of the
+// thread that owns the loop adapter: its socket notifiers and timers are
+// its children, and it is a child of the adapter's owner object, which
+// deletes whatever the library never frees.
 //
 // The one rule for freeing: a library may free an event from inside that
-// event's own callback (both do when their connection drops), while the
+// event's own callback (libpulse does when its connection drops), while the
 // notifier or timer that called it is still on the stack. So a freed event
 // is disarmed at once, is never called again, and is deleted by the event
 // loop once that callback has returned.

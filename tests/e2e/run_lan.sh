@@ -2,7 +2,7 @@
 # Copies of the program on separate hosts of a private network, finding
 # each other through their own avahi-daemons.
 #
-# usage: [LAN_DRIVER=lan_hostile.py LAN_NEIGHBOUR=PUBLISHER]
+# usage: [LAN_DRIVER=lan_hostile.py LAN_NEIGHBOUR=PUBLISHER | LAN_DRIVER=lan_frozen.py]
 #        run_lan.sh PROGRAM FAILURE_DIR [--measure RUNS]
 #
 # Four network namespaces hang on one bridge (in a fifth): hosts a, b and c
@@ -50,7 +50,8 @@ cleanup() {
   for file in "$work"/*/avahi.pid; do
     [ -f "$file" ] && pids+=("$(cat "$file")")
   done
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  # A daemon a driver stopped (SIGSTOP) ends only once it goes on.
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; kill -CONT "$pid" 2>/dev/null; done
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
