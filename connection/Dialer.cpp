@@ -29,15 +29,13 @@ void Dialer::dial(const QString& host, quint16 port, net::Family family)
     lastReason_.clear();
     phase_ = Phase::LookingUp;
     timer_.start(bound_);
-    // An address needs no lookup: connecting starts now (from the event
-    // loop, so that nothing is emitted from inside this call).
+    // An address needs no lookup: connecting starts now. Should every
+    // address fail at once, that is told from the event loop, so that
+    // nothing is emitted from inside this call.
     if (std::optional<net::Addresses> numeric = net::numericAddresses(host.toStdString(), port)) {
-        QMetaObject::invokeMethod(
-            this, [this, addresses = *numeric, deadline = deadline_] {
-                if (phase_ == Phase::LookingUp && deadline == deadline_)
-                    onFound(addresses);
-            },
-            Qt::QueuedConnection);
+        insideDial_ = true;
+        onFound(*numeric);
+        insideDial_ = false;
         return;
     }
     lookup_.start(host, port, family);
@@ -124,7 +122,20 @@ void Dialer::onTimeUp()
 void Dialer::giveUp(SocketError error, const QString& reason)
 {
     abandon();
-    emit failed(error, reason);
+    if (!insideDial_) {
+        emit failed(error, reason);
+        return;
+    }
+    phase_ = Phase::Failing;
+    QMetaObject::invokeMethod(
+        this,
+        [this, error, reason] {
+            if (phase_ != Phase::Failing)
+                return;  // abandoned or started anew meanwhile
+            phase_ = Phase::Idle;
+            emit failed(error, reason);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace vexmoor::connection

@@ -53,7 +53,7 @@ signals:
     void failed(connection::SocketError error, const QString& reason);
 
 private:
-    enum class Phase { Idle, LookingUp, Connecting };
+    enum class Phase { Idle, LookingUp, Connecting, Failing };
 
     void onFound(const net::Addresses& addresses);
     void tryNext();
@@ -63,6 +63,7 @@ private:
     void giveUp(SocketError error, const QString& reason);
 
     Phase phase_ = Phase::Idle;
+    bool insideDial_ = false;
     std::chrono::milliseconds bound_ = kBound;
     std::chrono::steady_clock::time_point deadline_;
     HostLookup lookup_;

@@ -19,7 +19,7 @@ struct FakeChatEvents : vexmoor::chat::ChatEvents {
     // window is asked for it.
     void setStatus(vexmoor::game::Status status, const std::string& address) override
     {
-        static const char* const names[] = {"Listening", "ListenFailed", "ConnectedTo", "InternalError"};
+        static const char* const names[] = {"Listening", "ListenFailed", "Connecting", "ConnectedTo", "InternalError"};
         QString text = QString::fromLatin1(names[static_cast<int>(status)]);
         if (!address.empty())
             text += QLatin1Char(' ') + QString::fromStdString(address);

@@ -1,6 +1,6 @@
 // The window while a hosted partner floods the game port with well-formed
-// lines: a click still gets through the queued lines, and every line of the
-// flood is applied afterwards.
+// lines: a click still gets through between two turns of lines, and every
+// line of the flood is applied afterwards.
 
 #include "ui/CellEdit.h"
 #include "ui/Texts.h"
@@ -8,7 +8,7 @@
 #include "ui/MainWindow.h"
 #include "sound/SoundPlayer.h"
 
-#include "link/HandOff.h"
+#include "link/Connection.h"
 #include "link/Outbox.h"
 #include "net/Socket.h"
 
@@ -27,7 +27,7 @@
 
 using vexmoor::game::Status;
 using vexmoor::ui::statusText;
-using vexmoor::link::HandOff;
+using vexmoor::link::Connection;
 using vexmoor::link::Outbox;
 using vexmoor::net::Socket;
 using vexmoor::ui::WindowConfig;
@@ -127,8 +127,8 @@ private slots:
                                                                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         QTRY_VERIFY_WITH_TIMEOUT(appliedAtClick >= 0, kHangGuardMs);
         qInfo("lines applied between posting the click and handling it: %lld", appliedAtClick - appliedWhenPosted);
-        // Only the lines the hand-off let wait were ahead of the click.
-        QVERIFY(appliedAtClick - appliedWhenPosted <= HandOff::kMostWaiting);
+        // Only one turn's lines were ahead of the click.
+        QVERIFY(appliedAtClick - appliedWhenPosted <= Connection::kLinesPerTurn);
         QCOMPARE(window.cell(1)->text(), QStringLiteral(" X"));
 
         QTRY_COMPARE_WITH_TIMEOUT(window.applied, kLines, kHangGuardMs);

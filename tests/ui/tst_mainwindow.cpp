@@ -7,7 +7,7 @@
 #include "ui/Texts.h"
 
 #include "chat/ServerSocket.h"
-#include "link/LineReader.h"
+#include "net/LineReader.h"
 #include "link/Outbox.h"
 
 #include <QAction>
@@ -220,7 +220,9 @@ void MainWindowTest::twoWindowsPlayAWinThroughTheAddressDialog()
 
     answerAddressDialog(QStringLiteral("127.0.0.1"));
     joiner.window->action(QStringLiteral("connect"))->trigger();
-    QCOMPARE(joiner.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
+    // The attempt runs while the window goes on.
+    QCOMPARE(joiner.window->statusText(), statusText(Status::Connecting, QStringLiteral("127.0.0.1")));
+    QTRY_COMPARE(joiner.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     QTRY_COMPARE(host.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     QFile hostTxt(joiner.hostFile());
     QVERIFY(hostTxt.open(QIODevice::ReadOnly));
@@ -281,7 +283,7 @@ void MainWindowTest::overlongLineShowsThe500Message()
     partner.write(QByteArray(20000, 'x'));
     QTRY_VERIFY(openMessageBox());
     QCOMPARE(openMessageBox()->text(),
-             vexmoor::ui::problemText({vexmoor::link::Problem::Kind::HostingError, vexmoor::link::kMaxLineLengthExceeded}));
+             vexmoor::ui::problemText({vexmoor::link::Problem::Kind::HostingError, vexmoor::net::kMaxLineLengthExceeded}));
     QCOMPARE(openMessageBox()->windowTitle(), QCoreApplication::applicationName());
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
@@ -318,12 +320,12 @@ void MainWindowTest::closingWhileJoinedEndsPromptly()
     QVERIFY(copy.activate());
     answerAddressDialog(QStringLiteral("127.0.0.1"));
     copy.window->onConnect();
-    QVERIFY(copy.window->gameLink().receiveThreadRunning());
-    QVERIFY(partner.waitForNewConnection(5000));
+    QTRY_VERIFY(copy.window->gameLink().clientConnected());
+    QTRY_VERIFY(partner.hasPendingConnections());
     QTcpSocket* peer = partner.nextPendingConnection();
-    peer->write("4");  // half a line: the receive thread waits for the rest
+    peer->write("4");  // half a line: the link waits for the rest
     QVERIFY(peer->waitForBytesWritten(5000));
-    QTest::qWait(50);  // the receive thread is inside its read by now
+    QTest::qWait(50);  // the half line has arrived by now
 
     // Should closing wait for the rest of the line, the partner sends it
     // after a while, so that the fault fails the test instead of hanging it.
@@ -339,7 +341,6 @@ void MainWindowTest::closingWhileJoinedEndsPromptly()
     closed.set_value();
     partnerEndsTheLine.join();
     QVERIFY2(took < std::chrono::milliseconds(kHangGuard).count(), "closing waited for the partner's line");
-    QVERIFY(!copy.window->gameLink().receiveThreadRunning());
     QVERIFY(!copy.window->gameLink().clientConnected());
 }
 
