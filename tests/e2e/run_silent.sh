@@ -16,9 +16,12 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 missing=()
-for tool in Xvfb xdotool xwd xclip python3 ip; do
+# The box is read as a screen reader reads it: Debian's AT-SPI client
+# library, for Debian's own python.
+for tool in Xvfb xdotool xwd ip dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || missing+=(python3-pyatspi)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "SKIPPED: ${missing[*]} not installed (scripts/install-deps.sh installs them)"
   exit 77
@@ -66,6 +69,6 @@ ip -n "$copy_ns" link set vxs0 up
 ip -n "$copy_ns" neigh add 10.9.0.2 lladdr 02:00:00:00:00:02 dev vxs0 nud permanent
 
 # Well inside ctest's own limit, so that the trap above always runs.
-timeout -k 5 240 python3 "$here/silent_address.py" "$program" "$work" "$copy_ns" "$@" &
+timeout -k 5 240 /usr/bin/python3 "$here/silent_address.py" "$program" "$work" "$copy_ns" "$@" &
 driver=$!
 wait "$driver"

@@ -12,22 +12,23 @@ Each attempt starts as a person starts it: Bestand > Verbinden...,
 10.9.0.2:1200 waiting for an answer (SYN_SENT in its /proc/PID/net/tcp)
 tells that the attempt runs; the trace tells what the status bar shows.
 
-  - the UI thread: the status bar says "Verbinden met 10.9.0.2...", and
-    /proc/PID/task/PID/syscall, sampled every 10 ms for 3 s, never shows the
-    main thread in connect() (x86_64 syscall 42), where a blocking connect
-    to a silent address sits for two minutes. A numeric address needs no
-    lookup, so no name-service traffic is waited on either; connect is the
-    call to check. At least half the samples must find the thread waiting
-    for events (poll, ppoll, epoll_wait or epoll_pwait): a thread that
-    loops while it connects is no better than one that blocks.
+  - the UI thread: /proc/PID/task/PID/syscall, sampled every 10 ms for
+    3 s, never shows the main thread in connect() (x86_64 syscall 42),
+    where a blocking connect to a silent address sits for two minutes. A
+    numeric address needs no lookup, so no name-service traffic is waited
+    on either; connect is the call to check. At least half the samples must
+    find the thread waiting for events (poll, ppoll, epoll_wait or
+    epoll_pwait): a thread that loops while it connects is no better than
+    one that blocks.
   - a menu: during that attempt, Alt+B opens "Bestand"; the time from the
     key press (XTEST) to the popup being mapped (MapNotify) is measured
-    three times.
+    three times. The status bar says "Verbinden met 10.9.0.2...".
   - Afsluiten: a fresh attempt; Bestand > Afsluiten ends the program.
   - left alone: another attempt ends after the copy's bound of 10 s with a
-    message box (title "Quillon") whose text, copied as a person copies a
-    message box's text (Ctrl+C, read with xclip), is ">>>kon niet verbinden:
-    Connection timed out"; the box is not there before the bound.
+    message box (title "Quillon") whose text, as a screen reader reads it
+    (AT-SPI, through a11y_client's desktop buses and reader; this copy alone
+    runs with its accessibility on), is ">>>kon niet verbinden: Connection
+    timed out"; the box is not there before the bound.
 
 The issue's figures for a responsive window are 100 ms to an open menu and
 1 s to an ended program. Checked as hard limits they would fail on a busy
@@ -43,6 +44,7 @@ usage: silent_address.py PROGRAM WORKDIR NAMESPACE [--strict]
 """
 
 import collections
+import ctypes
 import os
 import re
 import signal
@@ -53,6 +55,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+from a11y_client import PR_SET_CHILD_SUBREAPER, Desktop, Reader  # noqa: E402
 from internet_copies import GUARD, InternetGame  # noqa: E402
 from xsession import Failure, MapWatch, Session, wait_for  # noqa: E402
 
@@ -92,13 +95,13 @@ class SilentGame(InternetGame):
         print(f"PASS  {name}", flush=True)
         return True
 
-    def on_one_copy(self, label, checks):
+    def on_one_copy(self, label, checks, screen_reader=False):
         """Starts a copy's attempt, runs checks (name, step(board)) on it and
         ends the copy."""
         board = []
         try:
             if self.check(f"the {label} copy's SYN to {SILENT} is out",
-                          lambda: board.append(self.attempt(label))):
+                          lambda: board.append(self.attempt(label, screen_reader))):
                 for name, step in checks:
                     self.check(name, lambda: step(board[0]))
         finally:
@@ -106,10 +109,15 @@ class SilentGame(InternetGame):
                 self.session.stop(copy.proc)
                 self.boards.remove(copy)
 
-    def attempt(self, label):
+    def attempt(self, label, screen_reader=False):
         """Starts a copy and has it join the silent address; returns its
         board once its SYN is out."""
-        board = self.start_in(label, (10, 40), self.namespace)
+        if screen_reader:
+            self.session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        try:
+            board = self.start_in(label, (10, 40), self.namespace)
+        finally:
+            self.session.env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         self.menu(board, "b", "v")
         dialog = self.session.wait_window(board.pid, "IP-adres", timeout=GUARD)
         self.session.keys(dialog, "ctrl+a")
@@ -129,11 +137,6 @@ class SilentGame(InternetGame):
     # ---- the checks
 
     def ui_thread(self, board):
-        try:
-            wait_for(f"the status bar to say {CONNECTING!r}",
-                     lambda: self.statuses(board)[-1:] == [CONNECTING], GUARD)
-        except Failure as failure:
-            raise Failure(f"{failure}; it said {self.statuses(board)}")
         path = f"/proc/{board.pid}/task/{board.pid}/syscall"
         seen = collections.Counter()
         for _ in range(SAMPLES):
@@ -176,6 +179,14 @@ class SilentGame(InternetGame):
             raise Failure(f"the menu took {middle * 1000:.0f} ms (median of three), more than "
                           f"{limit * 1000:.0f} ms")
 
+    def status_says(self, board):
+        try:
+            wait_for(f"the status bar to say {CONNECTING!r}",
+                     lambda: self.statuses(board)[-1:] == [CONNECTING], GUARD)
+        except Failure as failure:
+            raise Failure(f"{failure}; it said {self.statuses(board)}")
+        self.still_trying(board, "the status bar was read")
+
     def exit_ends(self, board):
         pressed = time.monotonic()
         self.menu(board, "b", "a")
@@ -205,28 +216,32 @@ class SilentGame(InternetGame):
         if came - start < BOUND - EARLY:
             raise Failure(f"the attempt gave up after {came - start:.1f} s, before the bound "
                           f"of {BOUND:.0f} s")
-        text = self.box_text(box)
-        if TIMED_OUT not in text.splitlines():
+        text = self.box_text(board)
+        if text != [TIMED_OUT]:
             raise Failure(f"the box says {text!r}, not {TIMED_OUT!r}")
         self.session.keys(box, "Return")
         self.session.wait_window_gone(board.pid, BOX, timeout=GUARD)
 
-    def box_text(self, box):
-        """The box's text as Ctrl+C copies it: its title, its text and its
-        buttons, between lines of dashes."""
+    def box_text(self, board):
+        """What a screen reader reads in the copy's box: the names of its
+        labels that are not empty (the text; the icon's label has none)."""
+        reader = Reader(board.pid)
+        S = reader.pyatspi
         seen = []
 
-        def copied():
-            self.session.keys(box, "ctrl+c")
-            out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env,
-                                 capture_output=True, timeout=15)
-            seen.append(out.stdout.decode("utf-8", "replace"))
-            return BOX in seen[-1]
+        def labels():
+            seen[:] = []
+            for node, _ in reader.nodes():
+                if node.getRole() in (S.ROLE_ALERT, S.ROLE_DIALOG) and node.name == BOX:
+                    seen.extend(child.name for child in node
+                                if child is not None and child.getRole() == S.ROLE_LABEL
+                                and child.name)
+            return seen
         try:
-            wait_for("the box's text on the clipboard", copied, GUARD, interval=0.5)
+            reader.wait("the box to be read", labels, GUARD)
         except Failure as failure:
-            raise Failure(f"{failure}; the clipboard holds {seen[-1] if seen else ''!r}")
-        return seen[-1]
+            raise Failure(f"{failure}: the copy's tree holds no box {BOX!r} with a text")
+        return list(seen)
 
     # ---- what the copy traced
 
@@ -252,18 +267,26 @@ def fmt(times):
 
 
 def run(program, workdir, namespace, strict):
+    # Processes the buses start and leave behind become this one's children.
+    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1)
     session = Session(workdir)
+    try:
+        desktop = Desktop(session, workdir)
+    except Failure:
+        session.close()
+        raise
     game = SilentGame(session, program, workdir, namespace, strict)
     try:
         game.on_one_copy("first", [("the UI thread is never in connect()", game.ui_thread),
-                                   ("a menu opens while it connects", game.menu_opens)])
+                                   ("a menu opens while it connects", game.menu_opens),
+                                   (f"the status bar says {CONNECTING!r}", game.status_says)])
         game.on_one_copy("second", [("Afsluiten ends the program during an attempt",
                                      game.exit_ends)])
         game.on_one_copy("third", [(f"an attempt left alone ends after {BOUND:.0f} s with a box",
-                                    game.left_alone)])
+                                    game.left_alone)], screen_reader=True)
     finally:
         game.watch.close()
-        session.close()
+        desktop.close()
     if game.failed:
         print(f"FAILED: {len(game.failed)} check(s): {'; '.join(game.failed)}", flush=True)
         return 1
