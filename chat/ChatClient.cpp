@@ -1,15 +1,13 @@
 #include "chat/ChatClient.h"
 
+#include "net/LineReader.h"
+
 namespace vexmoor::chat {
 
 ChatClient::ChatClient(quint16 port, QObject* parent) : QObject(parent), port_(port)
 {
-    connect(&lookup_, &HostLookup::found, this, &ChatClient::onFound);
-    connect(&socket_, &StreamSocket::connected, this, &ChatClient::onConnected);
-    connect(&socket_, &StreamSocket::errorOccurred, this, &ChatClient::onError);
-    connect(&socket_, &StreamSocket::peerClosed, this, &ChatClient::onPeerClosed);
-    // The listener sends nothing; what comes anyway (`received`) is not
-    // listened to.
+    connect(&dialer_, &connection::Dialer::connected, this, &ChatClient::onConnected);
+    connect(&dialer_, &connection::Dialer::failed, this, &ChatClient::onFailed);
 }
 
 void ChatClient::send(const QString& host, const QString& line)
@@ -17,58 +15,30 @@ void ChatClient::send(const QString& host, const QString& line)
     QString flat = line;
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 
-    if (host != host_ && phase_ != Phase::Idle) {
+    if (host != host_) {
         // Lines still waiting for the old host go to the new one.
-        lookup_.cancel();
-        socket_.close();
-        phase_ = Phase::Idle;
+        dialer_.abandon();
+        stream_.reset();
     }
     host_ = host;
-    if (phase_ == Phase::Connected) {
+    if (stream_) {
         write(flat);
         return;
     }
     waiting_.append(flat);
-    if (phase_ == Phase::Idle) {
-        phase_ = Phase::LookingUp;
+    if (!dialer_.dialing()) {
         emit connecting(host_);
-        // An address needs no lookup: connecting starts now.
-        if (std::optional<net::Addresses> numeric = net::numericAddresses(host_.toStdString(), port_))
-            onFound(*numeric);
-        else
-            lookup_.start(host_, port_);
+        dialer_.dial(host_, port_);
     }
 }
 
-void ChatClient::onFound(const net::Addresses& addresses)
+void ChatClient::onConnected(connection::Stream* stream)
 {
-    if (addresses.endpoints.empty()) {
-        giveUp(SocketError::HostNotFound, QString::fromLocal8Bit(addresses.error.c_str()));
-        return;
-    }
-    phase_ = Phase::Connecting;
-    attempts_ = net::Attempts(addresses.endpoints);
-    tryNext();
-}
-
-// The next address of the host, by net::Attempts' rule; a connect that
-// fails later comes back here through onError().
-void ChatClient::tryNext()
-{
-    while (const net::Endpoint* address = attempts_.next()) {
-        const int error = socket_.connectTo(*address);
-        if (error == 0)
-            return;
-        lastError_ = connectError(error);
-        lastReason_ = systemReason(error);
-    }
-    giveUp(lastError_, lastReason_);
-}
-
-void ChatClient::onConnected()
-{
-    phase_ = Phase::Connected;
-    attempts_ = net::Attempts();
+    stream_.reset(stream);
+    // The listener sends nothing; what comes anyway is not listened to.
+    connect(stream, &connection::Stream::peerClosed, this, &ChatClient::onDropped);
+    connect(stream, &connection::Stream::errorOccurred, this,
+            [this](connection::SocketError, const QString& reason) { onDropped(reason); });
     emit connected(host_);
     const QStringList lines = std::exchange(waiting_, {});
     for (const QString& line : lines)
@@ -77,32 +47,18 @@ void ChatClient::onConnected()
 
 void ChatClient::write(const QString& line)
 {
-    socket_.write(line.toUtf8() + "\r\n");
+    stream_->write(line.toUtf8() + QByteArray(net::kLineEnd.data(), qsizetype(net::kLineEnd.size())));
     emit lineSent(line);
 }
 
-void ChatClient::onError(SocketError error, const QString& reason)
+void ChatClient::onDropped(const QString& reason)
 {
-    if (phase_ == Phase::Connected) {
-        onPeerClosed(reason);
-        return;
-    }
-    lastError_ = error;
-    lastReason_ = reason;
-    tryNext();
-}
-
-void ChatClient::onPeerClosed(const QString& reason)
-{
-    phase_ = Phase::Idle;
+    stream_.reset();
     emit dropped(host_, reason);
 }
 
-void ChatClient::giveUp(SocketError error, const QString& reason)
+void ChatClient::onFailed(connection::SocketError error, const QString& reason)
 {
-    phase_ = Phase::Idle;
-    attempts_ = net::Attempts();
-    socket_.close();
     const QStringList unsent = std::exchange(waiting_, {});
     emit failed(host_, error, reason, unsent);
 }

@@ -4,10 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "chat/HostLookup.h"
-#include "chat/SocketError.h"
-#include "chat/StreamSocket.h"
-#include "net/Lookup.h"
+#include "connection/Dialer.h"
+#include "connection/SocketError.h"
 
 namespace vexmoor::chat {
 
@@ -25,7 +23,7 @@ public:
     // is being made; a connection to another host is closed first.
     void send(const QString& host, const QString& line);
 
-    bool isConnected() const { return phase_ == Phase::Connected; }
+    bool isConnected() const { return stream_ != nullptr; }
     QString host() const { return host_; }
     quint16 port() const { return port_; }
 
@@ -37,31 +35,22 @@ signals:
     // The connection could not be made to any of the host's addresses.
     // `reason` is the system's words for the last failure; `unsent` are the
     // lines that were waiting for it, in order.
-    void failed(const QString& host, chat::SocketError error, const QString& reason,
+    void failed(const QString& host, connection::SocketError error, const QString& reason,
                 const QStringList& unsent);
     // The partner closed or reset an open connection.
     void dropped(const QString& host, const QString& reason);
 
 private:
-    enum class Phase { Idle, LookingUp, Connecting, Connected };
-
-    void onFound(const net::Addresses& addresses);
-    void tryNext();
-    void onConnected();
-    void onError(SocketError error, const QString& reason);
-    void onPeerClosed(const QString& reason);
-    void giveUp(SocketError error, const QString& reason);
+    void onConnected(connection::Stream* stream);
+    void onFailed(connection::SocketError error, const QString& reason);
+    void onDropped(const QString& reason);
     void write(const QString& line);
 
     const quint16 port_;
     QString host_;
     QStringList waiting_;
-    Phase phase_ = Phase::Idle;
-    HostLookup lookup_;
-    StreamSocket socket_;
-    net::Attempts attempts_;  // of host_, while connecting
-    SocketError lastError_ = SocketError::Unknown;
-    QString lastReason_;
+    connection::Dialer dialer_;
+    connection::StreamPtr stream_;  // while connected
 };
 
 }  // namespace vexmoor::chat

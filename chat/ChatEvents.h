@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/SocketError.h"
+#include "connection/SocketError.h"
 #include "game/Feedback.h"
 
 #include <string>
@@ -11,7 +11,7 @@ namespace vexmoor::chat {
 // besides the status panel. Sounds and the flash go through game::Feedback.
 class ChatEvents : public game::StatusPanel {
 public:
-    virtual void showSocketError(SocketError error) = 0;  // an error box; never waits for the user
+    virtual void showSocketError(connection::SocketError error) = 0;  // an error box; never waits for the user
     virtual void chatLogChanged() = 0;                     // the log has new content
 };
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "chat/StreamSocket.h"
+#include "connection/Stream.h"
 #include "chat/Utf8Stream.h"
 #include "net/Endpoint.h"
 
@@ -12,7 +12,7 @@ ServerSocket::ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
                            game::Feedback& feedback, QObject* parent)
     : QObject(parent), port_(port), log_(log), events_(events), feedback_(feedback), server_(this)
 {
-    connect(&server_, &ListeningSocket::accepted, this, &ServerSocket::take);
+    connect(&server_, &connection::Listener::accepted, this, &ServerSocket::take);
 }
 
 ServerSocket::~ServerSocket()
@@ -57,7 +57,7 @@ quint16 ServerSocket::serverPort() const
     return server_.serverPort();
 }
 
-void ServerSocket::take(StreamSocket* client)
+void ServerSocket::take(connection::Stream* client)
 {
     if (clients_.size() >= kMaxClients) {
         // Nothing is connected to it yet, so it can go at once.
@@ -68,17 +68,17 @@ void ServerSocket::take(StreamSocket* client)
     // Each client's bytes are one UTF-8 stream: a character split
     // between two reads is joined again.
     auto decoder = std::make_shared<Utf8Stream>();
-    connect(client, &StreamSocket::received, this,
+    connect(client, &connection::Stream::received, this,
             [this, decoder](const QByteArray& bytes) { readFromClient(bytes, *decoder); });
-    connect(client, &StreamSocket::peerClosed, this,
+    connect(client, &connection::Stream::peerClosed, this,
             [this, client] { clientLeft(*client); });
-    connect(client, &StreamSocket::errorOccurred, this,
-            [this, client](SocketError error) { onClientError(*client, error); });
+    connect(client, &connection::Stream::errorOccurred, this,
+            [this, client](connection::SocketError error) { onClientError(*client, error); });
     clientConnected(*client);
     clientAccepted(*client);
 }
 
-void ServerSocket::clientConnected(StreamSocket&)
+void ServerSocket::clientConnected(connection::Stream&)
 {
     if (clearsLogOnConnect_) {
         log_.clear();
@@ -87,7 +87,7 @@ void ServerSocket::clientConnected(StreamSocket&)
     feedback_.playLinkSound(game::LinkSound::Connect);
 }
 
-void ServerSocket::clientAccepted(StreamSocket& client)
+void ServerSocket::clientAccepted(connection::Stream& client)
 {
     events_.setStatus(game::Status::ConnectedTo, net::addressText(client.peer()));
 }
@@ -107,14 +107,14 @@ void ServerSocket::readFromClient(const QByteArray& bytes, Utf8Stream& decoder)
     feedback_.flashWindow();
 }
 
-void ServerSocket::clientLeft(StreamSocket& client)
+void ServerSocket::clientLeft(connection::Stream& client)
 {
     forget(client);
     events_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
-void ServerSocket::onClientError(StreamSocket& client, SocketError error)
+void ServerSocket::onClientError(connection::Stream& client, connection::SocketError error)
 {
     forget(client);
     client.close();
@@ -123,7 +123,7 @@ void ServerSocket::onClientError(StreamSocket& client, SocketError error)
 
 // Detaches the client from this listener and frees it once its signal
 // handlers have returned.
-void ServerSocket::forget(StreamSocket& client)
+void ServerSocket::forget(connection::Stream& client)
 {
     disconnect(&client, nullptr, this, nullptr);
     clients_.removeOne(&client);
@@ -132,8 +132,8 @@ void ServerSocket::forget(StreamSocket& client)
 
 void ServerSocket::dropClients()
 {
-    const QList<StreamSocket*> clients = clients_;
-    for (StreamSocket* client : clients) {
+    const QList<connection::Stream*> clients = clients_;
+    for (connection::Stream* client : clients) {
         forget(*client);
         client->close();
     }

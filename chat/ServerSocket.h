@@ -5,13 +5,12 @@
 
 #include "chat/ChatEvents.h"
 #include "chat/ChatLog.h"
-#include "chat/ListeningSocket.h"
-#include "chat/SocketError.h"
+#include "connection/Listener.h"
+#include "connection/SocketError.h"
 #include "game/Feedback.h"
 
 namespace vexmoor::chat {
 
-class StreamSocket;
 class Utf8Stream;
 
 // The side-chat listener: takes text from up to kMaxClients clients at
@@ -48,14 +47,14 @@ public:
     quint16 serverPort() const;  // the bound port while active, else 0
 
 private:
-    void clientConnected(StreamSocket& client);
-    void clientAccepted(StreamSocket& client);
+    void clientConnected(connection::Stream& client);
+    void clientAccepted(connection::Stream& client);
     void readFromClient(const QByteArray& bytes, Utf8Stream& decoder);
-    void clientLeft(StreamSocket& client);
+    void clientLeft(connection::Stream& client);
 
-    void take(StreamSocket* client);
-    void onClientError(StreamSocket& client, SocketError error);
-    void forget(StreamSocket& client);
+    void take(connection::Stream* client);
+    void onClientError(connection::Stream& client, connection::SocketError error);
+    void forget(connection::Stream& client);
     void dropClients();
 
     quint16 port_;
@@ -63,8 +62,8 @@ private:
     ChatLog& log_;
     ChatEvents& events_;
     game::Feedback& feedback_;
-    ListeningSocket server_;
-    QList<StreamSocket*> clients_;
+    connection::Listener server_;
+    QList<connection::Stream*> clients_;
     bool clearsLogOnConnect_ = true;
 };
 

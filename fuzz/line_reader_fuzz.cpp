@@ -5,7 +5,7 @@
 
 #include "Chunks.h"
 #include "FuzzCheck.h"
-#include "link/LineReader.h"
+#include "net/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-using vexmoor::link::kMaxLineLength;
-using vexmoor::link::LineScan;
-using vexmoor::link::scanLine;
+using vexmoor::net::kMaxLineLength;
+using vexmoor::net::LineScan;
+using vexmoor::net::scanLine;
 
 namespace {
 

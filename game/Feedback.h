@@ -17,7 +17,7 @@ public:
 };
 
 // The window's status panel, which the link and the side chat both set;
-// `address` follows ConnectedTo.
+// `address` follows Connecting and ConnectedTo.
 class StatusPanel {
 public:
     virtual ~StatusPanel() = default;

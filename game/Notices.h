@@ -6,8 +6,8 @@
 
 namespace vexmoor::game {
 
-// The status panel. ConnectedTo is followed by an address.
-enum class Status { Listening, ListenFailed, ConnectedTo, InternalError };
+// The status panel. Connecting and ConnectedTo are followed by an address.
+enum class Status { Listening, ListenFailed, Connecting, ConnectedTo, InternalError };
 
 // The sounds held in memory; muting silences them.
 enum class LinkSound { Message, Connect, Disconnect };

@@ -1,72 +1,91 @@
 #pragma once
 
-#include "net/Socket.h"
+#include "connection/Dialer.h"
+#include "connection/SocketError.h"
+#include "link/Outbox.h"
 
-#include <atomic>
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace vexmoor::link {
 
-class Wakeup;
-
 inline constexpr const char* kConnectionClosedGracefully = "Connection Closed Gracefully.";
 
-// One connected TCP socket with its input buffer. Reading, writing and the
-// buffer belong to the one thread that pumps the connection; interrupt(),
-// openBothWays() and endedHere() may be called from any thread. Failures throw LinkError.
-class Connection {
+// One game link on a connection stream, on the UI thread: the partner's
+// lines handed on one by one, in order, and the outbox's messages written
+// as lines once sending is allowed.
+//
+// A flood costs neither memory nor the window's attention: at most
+// kLinesPerTurn lines are handed on per turn of the event loop, and while
+// whole lines wait, nothing more is read; the partner's bytes stay in the
+// kernel and TCP holds the partner back.
+class Connection : public QObject, private OutboxReader {
 public:
-    static constexpr int kNoLimit = -1;
+    static constexpr int kLinesPerTurn = 256;
 
-    explicit Connection(net::Socket socket);
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    // How a link ended from the far side: closed between lines, or failed
+    // for `reason` (the system's words, "Max line length exceeded.", or
+    // "Connection Closed Gracefully." for a close in the middle of a line).
+    enum class End { Closed, Failed };
+    struct Handlers {
+        std::function<void(const std::string& line)> line;
+        std::function<void(End end, const std::string& reason)> ended;
+    };
 
-    // The text and CR LF in one write.
-    void writeLine(const std::string& text);
-    // Waits at most `timeoutMs` (kNoLimit: as long as it takes) for input,
-    // for `wake` or for interrupt(), and moves what arrived into the input
-    // buffer. A peer's close is noted, not an error.
-    void waitForInput(int timeoutMs, Wakeup* wake = nullptr);
-    // Waits, reading nothing, until `wake` is raised or interrupt() runs.
-    // The latter needs `wake` given to wakeOnInterrupt() first.
-    void waitForWakeup(Wakeup& wake);
-    // interrupt() raises `wake` too, for a thread that sleeps without the
-    // socket; nullptr stops that.
-    void wakeOnInterrupt(std::shared_ptr<Wakeup> wake);
-    bool inputBufferEmpty() const { return input_.empty(); }
-    // Blocks until a whole line is buffered; only interrupt() ends it early.
-    std::string readLine();
+    Connection(connection::StreamPtr stream, Outbox& outbox, Handlers handlers);
+    ~Connection() override;
 
-    // Worth another pump iteration: not ended here, and either the peer
-    // has not closed or buffered input is left to read. Pumping thread only.
-    bool moreToPump() const;
-    // Neither closed by the peer nor ended here: a line written now can
-    // still arrive.
-    bool openBothWays() const { return !peerClosed_ && !interrupted_; }
-    // interrupt() has run: an error from now on is our own teardown's.
-    bool endedHere() const { return interrupted_; }
-    // Shuts the socket down both ways: a blocked wait, read or write returns
-    // at once and the peer sees the end. The descriptor stays open until the
-    // owner destroys the connection.
-    void interrupt();
+    // From now on the outbox's message goes out: what it holds now, and
+    // each one posted.
+    void startSending();
+    // Ends the link from this side at once: the partner sees the end, and
+    // nothing more is handed on or reported.
+    void close();
 
-    // The peer's address as text; IPv4 partners of a dual-stack socket in
-    // plain dotted form.
-    std::string peerAddress() const;
+    // Neither ended nor closed by the partner: a line written now can still
+    // arrive.
+    bool open() const { return stream_ && !peerClosed_; }
+    // The partner's address; IPv4 partners of a dual-stack socket in plain
+    // dotted form.
+    const std::string& peerAddress() const { return peerAddress_; }
+    long long linesHandedOn() const { return handedOn_; }
+    // The most whole lines that ever waited to be handed on.
+    int mostEverWaiting() const { return mostWaiting_; }
 
 private:
-    enum class Received { Data, Nothing, Closed };
-    Received receiveSome(bool block);
+    void messagePosted() override;
+    void onReceived(const QByteArray& bytes);
+    void onPeerClosed(const QString& reason);
+    void handOnLines();
+    void finish(End end, const std::string& reason);
 
-    net::Socket socket_;
+    connection::StreamPtr stream_;
+    Outbox& outbox_;
+    const Handlers handlers_;
+    const std::string peerAddress_;
     std::string input_;
-    std::atomic<bool> peerClosed_{false};
-    std::atomic<bool> interrupted_{false};
-    std::mutex wakeMutex_;
-    std::shared_ptr<Wakeup> interruptWake_;
+    bool sending_ = false;
+    bool peerClosed_ = false;
+    bool turnScheduled_ = false;
+    long long handedOn_ = 0;
+    int mostWaiting_ = 0;
 };
+
+// Frees a connection from the event loop, after whatever of it is being
+// handled, closed at once so that it says nothing more.
+struct ConnectionDeleter {
+    void operator()(Connection* connection) const
+    {
+        connection->close();
+        connection->deleteLater();
+    }
+};
+using ConnectionPtr = std::unique_ptr<Connection, ConnectionDeleter>;
 
 }  // namespace vexmoor::link

@@ -5,11 +5,10 @@
 
 namespace vexmoor::link {
 
-GameLink::GameLink(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
-                   LinkConfig config)
+GameLink::GameLink(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, LinkConfig config)
     : window_(window), outbox_(outbox),
-      join_(std::make_unique<JoinSide>(window, feedback, ui, outbox, config.connectPort, config.hostFile)),
-      host_(std::make_unique<HostSide>(window, feedback, ui, outbox, config.listenPort))
+      join_(std::make_unique<JoinSide>(window, feedback, outbox, config.connectPort, config.hostFile)),
+      host_(std::make_unique<HostSide>(window, feedback, outbox, config.listenPort))
 {
 }
 
@@ -20,6 +19,7 @@ GameLink::~GameLink()
 
 void GameLink::listen()
 {
+    join_->abandonAttempt();
     host_->listen();
 }
 
@@ -45,8 +45,6 @@ void GameLink::endForExit()
     if (!host_->hosting())
         join_->disconnect();
     host_->deactivate();
-    if (join_->receiving())
-        join_->disconnect();
     join_->close();
 }
 
@@ -66,10 +64,11 @@ void GameLink::close()
 bool GameLink::hosting() const { return host_->hosting(); }
 bool GameLink::serverActive() const { return host_->active(); }
 bool GameLink::clientConnected() const { return join_->connected(); }
-bool GameLink::receiveThreadRunning() const { return join_->receiving(); }
+bool GameLink::connecting() const { return join_->connecting(); }
 std::uint16_t GameLink::listenPort() const { return host_->port(); }
-std::shared_ptr<const HandOff> GameLink::hostedLines() const { return host_->partnerHandOff(); }
-std::shared_ptr<const HandOff> GameLink::joinedLines() const { return join_->handOff(); }
+const Connection* GameLink::hostedLink() const { return host_->partnerLink(); }
+const Connection* GameLink::joinedLink() const { return join_->link(); }
+void GameLink::setConnectBound(std::chrono::milliseconds bound) { join_->setConnectBound(bound); }
 
 std::string GameLink::partnerAddress() const
 {

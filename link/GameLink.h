@@ -3,15 +3,15 @@
 #include "game/Feedback.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
-#include "link/UiQueue.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace vexmoor::link {
 
-class HandOff;
+class Connection;
 class HostSide;
 class JoinSide;
 
@@ -25,19 +25,20 @@ struct LinkConfig {
 };
 
 // The game link of one window: the hosting side and the joining side, and
-// the menu handlers that use them. Called on the UI thread.
+// the menu handlers that use them. Runs on the UI thread, event-driven:
+// no call waits for the network.
 class GameLink {
 public:
-    GameLink(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox, LinkConfig config = {});
-    // Ends both sides: the client's receive thread has ended before the
-    // client goes, and the server's partner thread is joined.
+    GameLink(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, LinkConfig config = {});
     ~GameLink();
     GameLink(const GameLink&) = delete;
     GameLink& operator=(const GameLink&) = delete;
 
-    // "&Luisteren": the game server listens for a partner.
+    // "&Luisteren": the game server listens for a partner; an attempt to
+    // connect under way is abandoned.
     void listen();
-    // "&Verbinden...": stop listening, ask for the address and connect.
+    // "&Verbinden...": stop listening, ask for the address and start
+    // connecting to it.
     void connectToPartner();
     // "Verbinding ver&breken": end the link and open the side-chat listener.
     void breakLink();
@@ -45,30 +46,32 @@ public:
     void endForExit();
     // A dialog of the window took the focus from it: the link ends.
     void endForDialog();
-    // What the destructor does, for an owner that must be rid of the link
-    // before it goes itself: a closed window lives on until the program
-    // ends, and nothing of the link may outlive the closing.
+    // Ends both sides without a word, for an owner that must be rid of the
+    // link before it goes itself: a closed window lives on until the
+    // program ends, and nothing of the link may outlive the closing.
     void close();
 
     bool hosting() const;  // a partner has connected since the player last joined
     bool serverActive() const;
     bool clientConnected() const;
-    bool receiveThreadRunning() const;
+    bool connecting() const;  // an attempt to join is under way
     std::uint16_t listenPort() const;  // the bound port, once listening
     // Whom the side chat talks to: the connected partner's host (the
     // hosted one first), else the host remembered in host.txt, each without
     // a port typed for the game; empty when there is neither.
     std::string partnerAddress() const;
-    // The received lines on their way to the window: the latest hosted
-    // partner's, and the current receive thread's (null when there is none).
-    std::shared_ptr<const HandOff> hostedLines() const;
-    std::shared_ptr<const HandOff> joinedLines() const;
+    // The links as they stand, for tests: the latest hosted partner's and
+    // the joined one's (null when there is none).
+    const Connection* hostedLink() const;
+    const Connection* joinedLink() const;
+    // How long an attempt to join may take in all; tests shorten it.
+    void setConnectBound(std::chrono::milliseconds bound);
 
 private:
     LinkWindow& window_;
     Outbox& outbox_;
     std::unique_ptr<JoinSide> join_;
-    std::unique_ptr<HostSide> host_;  // last: its partner is dropped first
+    std::unique_ptr<HostSide> host_;
 };
 
 }  // namespace vexmoor::link

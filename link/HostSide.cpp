@@ -1,27 +1,23 @@
 #include "link/HostSide.h"
-#include "link/Connection.h"
-#include "link/LinkError.h"
-#include "link/Pump.h"
 
-#include <atomic>
-#include <memory>
+#include "net/SystemError.h"
 
 namespace vexmoor::link {
 
-HostSide::HostSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
-                   std::uint16_t port)
-    : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), listenPort_(port),
-      server_(port, [this](Connection& connection) { serve(connection); })
+HostSide::HostSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t port)
+    : window_(window), feedback_(feedback), outbox_(outbox), listenPort_(port)
 {
+    QObject::connect(&listener_, &connection::Listener::accepted, &listener_,
+                     [this](connection::Stream* client) { take(client); });
 }
 
 void HostSide::listen()
 {
     window_.setStatus(game::Status::Listening);
-    if (auto error = server_.activate()) {
+    if (!listener_.isListening() && !listener_.listen(QString(), listenPort_)) {
         window_.setStatus(game::Status::ListenFailed);
         window_.setListenChecked(false);
-        window_.showProblem({Problem::Kind::CannotListen, *error, listenPort_});
+        window_.showProblem({Problem::Kind::CannotListen, net::systemErrorText(listener_.systemError()), listenPort_});
         return;
     }
     window_.setListenChecked(true);
@@ -30,86 +26,62 @@ void HostSide::listen()
 void HostSide::yieldToJoining()
 {
     hosting_ = false;
-    server_.deactivate();
+    deactivate();
     window_.setListenChecked(false);
 }
 
-void HostSide::serve(Connection& connection)
+void HostSide::deactivate()
 {
-    // The pump and the flag belong to this partner's stay alone. The flag is
-    // shared with the connect effects queued to the UI thread, which may run
-    // after the partner has gone.
-    auto applied = std::make_shared<std::atomic<bool>>(false);
-    auto handOff = std::make_shared<HandOff>(ui_, window_);
-    // A partner whose pump cannot be had (no descriptor left, say) never
-    // arrives, so it does not leave either: the throw ends its stay here.
-    Pump pump(connection, outbox_, handOff);
-    {
-        std::lock_guard lock(handOffMutex_);
-        partnerHandOff_ = handOff;
+    listener_.close();
+    if (partnerLink_ && partnerLink_->open()) {
+        partnerLink_->close();
+        partnerLeft();
     }
-    partnerArrived(connection, applied, pump.doorbell());
-    try {
-        while (connection.moreToPump())
-            pumpPartner(connection, pump, *applied);
-    } catch (const std::exception&) {
-        connection.interrupt();
+    partnerLink_.reset();
+}
+
+void HostSide::take(connection::Stream* client)
+{
+    connection::StreamPtr stream(client);
+    // One partner at a time: the newcomer goes with nothing written.
+    if (partnerLink_ && partnerLink_->open())
+        return;
+    partnerLink_ = ConnectionPtr(new Connection(
+        std::move(stream), outbox_,
+        {[this](const std::string& line) { window_.applyLine(line); },
+         [this](Connection::End end, const std::string& reason) { partnerEnded(end, reason); }}));
+    partnerArrived(partnerLink_->peerAddress());
+    // The new game may have posted "C": it goes first, before anything
+    // pending from earlier could.
+    partnerLink_->startSending();
+    window_.linkChanged();
+}
+
+void HostSide::partnerArrived(const std::string& address)
+{
+    window_.setListenChecked(false);
+    hosting_ = true;
+    partner_ = address;
+    window_.setStatus(game::Status::ConnectedTo, address);
+    feedback_.playLinkSound(game::LinkSound::Connect);
+    window_.newGame();
+}
+
+void HostSide::partnerEnded(Connection::End end, const std::string& reason)
+{
+    if (end == Connection::End::Failed) {
+        window_.setStatus(game::Status::InternalError);
+        window_.showProblem({Problem::Kind::HostingError, reason});
     }
     partnerLeft();
-}
-
-void HostSide::partnerArrived(Connection& connection, const std::shared_ptr<std::atomic<bool>>& applied,
-                                   const std::shared_ptr<Wakeup>& doorbell)
-{
-    // Until the UI thread has run these effects (and with them the new
-    // game, which may post "C"), the pump sends nothing. Then it is woken,
-    // for a message pending from before may be waiting without a post.
-    // Until they have run, no next partner is accepted either.
-    ui_.post([this, applied, doorbell, address = connection.peerAddress(), hold = server_.holdAccepting()] {
-        window_.setListenChecked(false);
-        hosting_ = true;
-        partner_ = address;
-        window_.setStatus(game::Status::ConnectedTo, address);
-        feedback_.playLinkSound(game::LinkSound::Connect);
-        window_.newGame();
-        *applied = true;
-        doorbell->notify();
-    });
-}
-
-std::shared_ptr<const HandOff> HostSide::partnerHandOff() const
-{
-    std::lock_guard lock(handOffMutex_);
-    return partnerHandOff_;
-}
-
-void HostSide::pumpPartner(Connection& connection, Pump& pump, bool applied)
-{
-    try {
-        if (applied)
-            pump.Send();
-        pump.Wait();
-        pump.Read();
-    } catch (const LinkError& error) {
-        // An error caused by our own teardown is no fault of the link.
-        if (!connection.endedHere()) {
-            ui_.post([&w = window_, problem = Problem{Problem::Kind::HostingError, error.what()}] {
-                w.setStatus(game::Status::InternalError);
-                w.showProblem(problem);
-            });
-        }
-        connection.interrupt();
-    }
+    window_.linkChanged();
 }
 
 void HostSide::partnerLeft()
 {
-    // The next partner is accepted once these have run.
-    ui_.post([this, hold = server_.holdAccepting()] {
-        partner_.clear();
-        window_.setStatus(game::Status::Listening);
-        feedback_.playLinkSound(game::LinkSound::Disconnect);
-    });
+    partner_.clear();
+    window_.setStatus(game::Status::Listening);
+    feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
 }  // namespace vexmoor::link

@@ -1,14 +1,20 @@
 #include "link/JoinSide.h"
+
 #include "link/HostFile.h"
 #include "net/Lookup.h"
 #include "net/PartnerAddress.h"
 
 namespace vexmoor::link {
 
-JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox,
-                   std::uint16_t connectPort, std::string hostFile)
-    : window_(window), feedback_(feedback), ui_(ui), outbox_(outbox), connectPort_(connectPort), hostFile_(std::move(hostFile))
+JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t connectPort,
+                   std::string hostFile)
+    : window_(window), feedback_(feedback), outbox_(outbox), connectPort_(connectPort),
+      hostFile_(std::move(hostFile))
 {
+    QObject::connect(&dialer_, &connection::Dialer::connected, &dialer_,
+                     [this](connection::Stream* stream) { linkEstablished(stream); });
+    QObject::connect(&dialer_, &connection::Dialer::failed, &dialer_,
+                     [this](connection::SocketError, const QString& reason) { attemptFailed(reason); });
 }
 
 std::string JoinSide::rememberedAddress() const
@@ -19,62 +25,95 @@ std::string JoinSide::rememberedAddress() const
 void JoinSide::join()
 {
     outbox_.discard();
+    abandonAttempt();
     if (auto address = readHostFile(hostFile_))
-        HostAddress = *address;
+        hostAddress_ = *address;
 
-    const auto answer = window_.askAddress(HostAddress);
+    const auto answer = window_.askAddress(hostAddress_);
     if (!answer)
         return;
-    HostAddress = *answer;
-    if (!HostAddress.empty())
-        clientHost = HostAddress;
-    writeHostFile(hostFile_, HostAddress);
+    hostAddress_ = *answer;
+    if (!hostAddress_.empty())
+        clientHost_ = hostAddress_;
+    writeHostFile(hostFile_, hostAddress_);
 
     // In the window the dialog's focus change has ended an open link by
-    // now; end it here too, so the new connect starts from a closed client.
+    // now; end it here too, so the new attempt starts from a closed client.
     disconnect();
     close();
     // Text that is no address is told as a host that cannot be found, as
     // the lookup of such text always told it.
-    const std::optional<net::PartnerAddress> partner = net::parsePartnerAddress(clientHost, connectPort_);
-    if (auto error = partner ? Client.connect(partner->host, partner->port) : net::hostNotFoundText()) {
-        window_.showProblem({Problem::Kind::CannotConnect, *error});
+    const std::optional<net::PartnerAddress> partner = net::parsePartnerAddress(clientHost_, connectPort_);
+    if (!partner) {
+        window_.showProblem({Problem::Kind::CannotConnect, net::hostNotFoundText()});
         return;
     }
-    ClientConnected();
+    window_.setStatus(game::Status::Connecting, clientHost_);
+    // A name is looked up for IPv4 alone, as the game has always done; an
+    // IPv6 address, which only a person who means IPv6 types, is taken as it is.
+    dialer_.dial(QString::fromStdString(partner->host), partner->port, net::Family::IPv4);
 }
 
-void JoinSide::ClientConnected()
+void JoinSide::linkEstablished(connection::Stream* stream)
 {
-    window_.setStatus(game::Status::ConnectedTo, clientHost);
+    link_ = ConnectionPtr(new Connection(connection::StreamPtr(stream), outbox_,
+                                         {[this](const std::string& line) { window_.applyLine(line); },
+                                          [this](Connection::End end, const std::string&) { linkEnded(end); }}));
+    window_.setStatus(game::Status::ConnectedTo, clientHost_);
     feedback_.playLinkSound(game::LinkSound::Connect);
     window_.setListenChecked(false);
     outbox_.discard();
-    receiveThread = std::make_unique<ReceiveThread>(Client, outbox_, ui_, window_);
+    link_->startSending();
+    window_.linkChanged();
 }
 
-void JoinSide::ClientDisconnected()
+void JoinSide::attemptFailed(const QString& reason)
+{
+    window_.setStatus(game::Status::Listening);
+    window_.showProblem({Problem::Kind::CannotConnect, reason.toStdString()});
+    window_.linkChanged();
+}
+
+// From the far side the link ends with the system's beep when it closed
+// between lines, and silently when it failed; either way the window's
+// status stays as it was.
+void JoinSide::linkEnded(Connection::End end)
+{
+    if (end == Connection::End::Closed)
+        window_.systemBeep();
+    window_.linkChanged();
+}
+
+void JoinSide::abandonAttempt()
+{
+    if (!dialer_.dialing())
+        return;
+    dialer_.abandon();
+    window_.setStatus(game::Status::Listening);
+}
+
+void JoinSide::disconnect()
+{
+    abandonAttempt();
+    if (!connected())
+        return;
+    link_->close();
+    disconnected();
+    // The link's end as the far side's would be told: this side's close
+    // is no failure.
+    window_.systemBeep();
+}
+
+void JoinSide::disconnected()
 {
     window_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
-void JoinSide::disconnect()
-{
-    const bool wasOpen = Client.connected();
-    Client.disconnect();
-    if (wasOpen)
-        ClientDisconnected();
-}
-
 void JoinSide::close()
 {
-    Client.disconnect();
-    if (receiveThread) {
-        receiveThread->join();
-        receiveThread.reset();
-    }
-    Client.release();
+    dialer_.abandon();
+    link_.reset();
 }
 
 }  // namespace vexmoor::link

@@ -1,59 +1,61 @@
 #pragma once
 
+#include "connection/Dialer.h"
 #include "game/Feedback.h"
+#include "link/Connection.h"
 #include "link/LinkWindow.h"
-#include "link/ReceiveThread.h"
 #include "link/Outbox.h"
-#include "link/TcpClient.h"
-#include "link/UiQueue.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace vexmoor::link {
 
-// The joining side: the game client and the receive thread that pumps it.
-// Held together, so the client is released only after its thread has
-// ended. Every call is made on the UI thread.
+// The joining side: the attempt to reach a partner's game server, and the
+// link once it stands. Nothing here waits: the address is asked for, the
+// attempt starts, and its outcome comes from the event loop. Every call is
+// made on the UI thread.
 class JoinSide {
 public:
-    JoinSide(LinkWindow& window, game::Feedback& feedback, UiQueue& ui, Outbox& outbox, std::uint16_t connectPort,
+    JoinSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t connectPort,
              std::string hostFile);
-    ~JoinSide() { close(); }
     JoinSide(const JoinSide&) = delete;
     JoinSide& operator=(const JoinSide&) = delete;
 
-    // Asks for the address (remembered in the host file) and connects.
+    // Asks for the address (remembered in the host file) and starts
+    // connecting to it.
     void join();
-    // Ends the link from this side; ClientDisconnected runs when it was
-    // open. The receive thread ends by itself.
+    // Ends the link from this side (its disconnect effects run when it was
+    // open), or abandons the attempt under way.
     void disconnect();
-    // Disconnects without a word, waits for the receive thread and
-    // releases the client: nothing of the link is left.
+    // Abandons an attempt under way; a link that stands is left alone.
+    void abandonAttempt();
+    // Ends everything without a word.
     void close();
 
-    bool connected() const { return Client.connected(); }
-    bool receiving() const { return receiveThread && receiveThread->running(); }
-    const std::string& host() const { return clientHost; }  // the one connected to last, as typed
+    bool connected() const { return link_ && link_->open(); }
+    bool connecting() const { return dialer_.dialing(); }
+    const std::string& host() const { return clientHost_; }  // the one connected to last, as typed
     std::string rememberedAddress() const;  // from the host file; empty when none
-    std::shared_ptr<const HandOff> handOff() const { return receiveThread ? receiveThread->handOff() : nullptr; }
+    const Connection* link() const { return link_.get(); }
+    // How long an attempt may take in all; tests shorten it.
+    void setConnectBound(std::chrono::milliseconds bound) { dialer_.setBound(bound); }
 
 private:
-    void ClientConnected();
-    void ClientDisconnected();
+    void linkEstablished(connection::Stream* stream);
+    void attemptFailed(const QString& reason);
+    void linkEnded(Connection::End end);
+    void disconnected();
 
     LinkWindow& window_;
     game::Feedback& feedback_;
-    UiQueue& ui_;
     Outbox& outbox_;
     const std::uint16_t connectPort_;
     const std::string hostFile_;
-    std::string HostAddress;
-    std::string clientHost = "127.0.0.1";  // as typed, with its port if any
-
-    TcpClient Client;
-    std::unique_ptr<ReceiveThread> receiveThread;
+    std::string hostAddress_;                // the address entered last
+    std::string clientHost_ = "127.0.0.1";  // as typed, with its port if any
+    connection::Dialer dialer_;
+    ConnectionPtr link_;
 };
 
 }  // namespace vexmoor::link

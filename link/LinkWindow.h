@@ -9,19 +9,21 @@
 namespace vexmoor::link {
 
 // What the game link asks of the window, besides the status panel and the
-// sounds (game::Feedback).
-// Every call is made on the UI thread: work raised on a network thread
-// reaches it through the UiQueue.
+// sounds (game::Feedback). Every call is made on the UI thread, the
+// link's own home.
 class LinkWindow : public game::StatusPanel {
 public:
     virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
-    virtual void systemBeep() = 0;
+    virtual void systemBeep() = 0;                             // a joined link has ended
     virtual void showProblem(const Problem& problem) = 0;      // a message box; never waits for the user
     virtual void newGame() = 0;                                // a partner arrived: the board is cleared
     virtual void applyLine(const std::string& text) = 0;       // a line the partner sent
     // The address dialog, offering `last` fully selected. nullopt on Cancel.
     virtual std::optional<std::string> askAddress(const std::string& last) = 0;
     virtual void setSideChatActive(bool active) = 0;           // the listener on port 1024
+    // The network brought a change of the link (a partner came or went, an
+    // attempt to connect ended): the window shows where things stand.
+    virtual void linkChanged() = 0;
 };
 
 }  // namespace vexmoor::link

@@ -1,5 +1,4 @@
 #include "link/Outbox.h"
-#include "link/Wakeup.h"
 
 #include <algorithm>
 
@@ -7,20 +6,21 @@ namespace vexmoor::link {
 
 void Outbox::post(const std::string& text)
 {
-    std::vector<std::shared_ptr<Wakeup>> wakeups;
-    {
-        std::lock_guard lock(mutex_);
-        text_ = text;
-        pending_ = true;
-        wakeups = wakeups_;
+    text_ = text;
+    pending_ = true;
+    // A reader may attach or detach others while it sends; each is asked
+    // in turn, and the first to take it sends it.
+    const std::vector<OutboxReader*> readers = readers_;
+    for (OutboxReader* reader : readers) {
+        if (!pending_)
+            break;
+        if (std::find(readers_.begin(), readers_.end(), reader) != readers_.end())
+            reader->messagePosted();
     }
-    for (const auto& wakeup : wakeups)
-        wakeup->notify();
 }
 
 std::optional<std::string> Outbox::take()
 {
-    std::lock_guard lock(mutex_);
     if (!pending_)
         return std::nullopt;
     pending_ = false;
@@ -29,20 +29,17 @@ std::optional<std::string> Outbox::take()
 
 void Outbox::discard()
 {
-    std::lock_guard lock(mutex_);
     pending_ = false;
 }
 
-void Outbox::attach(std::shared_ptr<Wakeup> wakeup)
+void Outbox::attach(OutboxReader& reader)
 {
-    std::lock_guard lock(mutex_);
-    wakeups_.push_back(std::move(wakeup));
+    readers_.push_back(&reader);
 }
 
-void Outbox::detach(const std::shared_ptr<Wakeup>& wakeup)
+void Outbox::detach(OutboxReader& reader)
 {
-    std::lock_guard lock(mutex_);
-    std::erase(wakeups_, wakeup);
+    std::erase(readers_, &reader);
 }
 
 }  // namespace vexmoor::link

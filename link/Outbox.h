@@ -2,34 +2,36 @@
 
 #include "game/MessagePoster.h"
 
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vexmoor::link {
 
-class Wakeup;
+// Whoever sends what the outbox holds: told of every post.
+class OutboxReader {
+public:
+    virtual void messagePosted() = 0;
 
-// The one slot through which the UI thread hands a message to whichever
-// network thread takes it first. A message still pending when the next is
-// posted is replaced, not queued.
+protected:
+    ~OutboxReader() = default;
+};
+
+// The one slot through which the player's messages go to whichever link
+// takes them first. A message still pending when the next is posted is
+// replaced, not queued. Used on the UI thread alone.
 class Outbox : public game::MessagePoster {
 public:
     void post(const std::string& text) override;
     std::optional<std::string> take();
     void discard();
 
-    // Every attached Wakeup is raised by post(), so a waiting pump sends at
-    // once. Shared, because post() raises them after letting go of the lock
-    // (the woken pump's take() would otherwise wait for it).
-    void attach(std::shared_ptr<Wakeup> wakeup);
-    void detach(const std::shared_ptr<Wakeup>& wakeup);
+    // Every attached reader is told of each post, so a move goes out at once.
+    void attach(OutboxReader& reader);
+    void detach(OutboxReader& reader);
 
 private:
-    std::vector<std::shared_ptr<Wakeup>> wakeups_;
-    std::mutex mutex_;
+    std::vector<OutboxReader*> readers_;
     std::string text_;
     bool pending_ = false;
 };

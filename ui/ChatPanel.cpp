@@ -123,11 +123,11 @@ void ChatPanel::sendLine()
 
 // What was typed but not sent goes back into the input line, so nothing is
 // lost and Enter tries again.
-void ChatPanel::onFailed(const QString& host, chat::SocketError error,
+void ChatPanel::onFailed(const QString& host, connection::SocketError error,
                          const QString& reason, const QStringList& unsent)
 {
     QString status = chatText(ChatText::CannotConnect).arg(host, reason);
-    if (error == chat::SocketError::ConnectionRefused)
+    if (error == connection::SocketError::ConnectionRefused)
         status += chatText(ChatText::RefusedHint);
     setStatus(status);
     QStringList back = unsent;

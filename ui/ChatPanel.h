@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "chat/SocketError.h"
+#include "connection/SocketError.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,7 +48,7 @@ public:
 
 private:
     void sendLine();
-    void onFailed(const QString& host, chat::SocketError error, const QString& reason,
+    void onFailed(const QString& host, connection::SocketError error, const QString& reason,
                   const QStringList& unsent);
     void showLog();
     void setStatus(const QString& text);

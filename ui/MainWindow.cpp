@@ -76,7 +76,7 @@ MainWindow::MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, WindowC
         *discovery_, lan::ownerName(caption(Caption::UnnamedPlayer).toStdString()));
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
     chatLog_->setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
-    link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, uiQueue_, outbox_, config.link);
+    link_ = std::make_unique<link::GameLink>(*this, linkFeedback_, outbox_, config.link);
     if (config.router) {
         internet_ = std::make_unique<wan::InternetReach>(
             config.reach,
@@ -386,10 +386,11 @@ std::optional<std::string> MainWindow::askAddress(const std::string& last)
 }
 
 void MainWindow::setSideChatActive(bool active) { chatListener_->setActive(active); }
+void MainWindow::linkChanged() { refresh(); }
 
 // ---- chat::ChatEvents
 
-void MainWindow::showSocketError(chat::SocketError error) { showMessageBox(socketErrorText(error)); }
+void MainWindow::showSocketError(connection::SocketError error) { showMessageBox(socketErrorText(error)); }
 
 void MainWindow::chatLogChanged()
 {
@@ -398,8 +399,8 @@ void MainWindow::chatLogChanged()
         chatPanel_->logChanged();
 }
 
-// Message boxes never block the caller: the link's threads and the event
-// loop go on while the box is open.
+// Message boxes never block the caller: the links and the event loop go on
+// while the box is open.
 void MainWindow::showMessageBox(const QString& text)
 {
     auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,

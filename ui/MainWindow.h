@@ -127,9 +127,10 @@ public:
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     void setSideChatActive(bool active) override;
+    void linkChanged() override;
 
     // chat::ChatEvents
-    void showSocketError(chat::SocketError error) override;
+    void showSocketError(connection::SocketError error) override;
     void chatLogChanged() override;
 
 protected:
@@ -164,8 +165,8 @@ private:
     const std::optional<std::uint32_t> computerSeed_;
     std::unique_ptr<lan::Discovery> discovery_;
     std::unique_ptr<lan::Announcement> announcement_;
-    // Work the link's threads raise, run here in order; the window is
-    // brought up to date after each.
+    // Work raised elsewhere (the router's thread, the computer), run here in
+    // order; the window is brought up to date after each.
     QueuedCalls uiQueue_{*this, [this] { refresh(); }};
     // The router's mapping of the listening ports; its changes come back
     // through the queue above.
@@ -174,8 +175,8 @@ private:
     std::unique_ptr<chat::ChatClient> chatClient_;
     std::unique_ptr<AboutBox> aboutBox_;
     std::unique_ptr<BoardVoice> voice_;  // what a screen reader hears of the board
-    // Last, so it goes first: its threads have ended before anything they
-    // post to goes.
+    // Last, so it goes first: its links say nothing more to a window that
+    // is going.
     std::unique_ptr<link::GameLink> link_;
 
     std::array<CellEdit*, 9> cells_{};

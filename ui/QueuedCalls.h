@@ -1,7 +1,5 @@
 #pragma once
 
-#include "link/UiQueue.h"
-
 #include <QObject>
 
 #include <functional>
@@ -12,11 +10,11 @@ namespace vexmoor::ui {
 // keeps them in the order posted, and the poster never waits. After each
 // piece of work `afterEach` runs, so the window shows what it changed.
 // Calls still queued when `context` goes are dropped with it.
-class QueuedCalls : public link::UiQueue {
+class QueuedCalls {
 public:
     QueuedCalls(QObject& context, std::function<void()> afterEach);
 
-    void post(std::function<void()> work) override;
+    void post(std::function<void()> work);
 
 private:
     QObject& context_;

@@ -12,6 +12,7 @@ QString statusText(game::Status status, const QString& address)
     switch (status) {
     case game::Status::Listening: return QStringLiteral("Luisteren...");
     case game::Status::ListenFailed: return QStringLiteral("Luisteren mislukt");
+    case game::Status::Connecting: return QStringLiteral("Verbinden met ") + address + QStringLiteral("...");
     case game::Status::ConnectedTo: return QStringLiteral("Verbonden met: ") + address;
     case game::Status::InternalError: return QStringLiteral("500-Onbekende Interne Fout");
     }
@@ -32,7 +33,7 @@ QString problemText(const link::Problem& problem)
     return {};
 }
 
-QString socketErrorText(chat::SocketError error)
+QString socketErrorText(connection::SocketError error)
 {
     return QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error));
 }

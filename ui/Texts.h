@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/SocketError.h"
+#include "connection/SocketError.h"
 #include "wan/Reach.h"
 #include "game/Board.h"
 #include "game/ComputerPlayer.h"
@@ -22,7 +22,7 @@ QString statusText(game::Status status, const QString& address = {});
 // The message box for a problem of the game link, with its reason.
 QString problemText(const link::Problem& problem);
 // The error box for a side-chat client that failed, by its number.
-QString socketErrorText(chat::SocketError error);
+QString socketErrorText(connection::SocketError error);
 
 // The chat panel's words. Where a text takes them, %1 is the partner's
 // address and %2 the system's reason.

@@ -12,7 +12,7 @@
 // Records what the listener asks of the window.
 struct FakeChatEvents : vexmoor::chat::ChatEvents {
     QStringList statuses;
-    QList<vexmoor::chat::SocketError> errors;
+    QList<vexmoor::connection::SocketError> errors;
     int logChanges = 0;
 
     // "Listening", "ConnectedTo 10.0.0.1": the status by name, as the
@@ -25,7 +25,7 @@ struct FakeChatEvents : vexmoor::chat::ChatEvents {
             text += QLatin1Char(' ') + QString::fromStdString(address);
         statuses << text;
     }
-    void showSocketError(vexmoor::chat::SocketError error) override { errors << error; }
+    void showSocketError(vexmoor::connection::SocketError error) override { errors << error; }
     void chatLogChanged() override { ++logChanges; }
     QString status() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 };

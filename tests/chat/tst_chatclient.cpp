@@ -28,11 +28,11 @@
 
 #include "Pattern.h"
 #include "chat/ChatClient.h"
-#include "chat/HostLookup.h"
+#include "connection/HostLookup.h"
 
 using vexmoor::chat::ChatClient;
-using vexmoor::chat::HostLookup;
-using vexmoor::chat::SocketError;
+using vexmoor::connection::HostLookup;
+using vexmoor::connection::SocketError;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Fakes.h"
 #include "Pattern.h"
 #include "chat/ServerSocket.h"
-#include "chat/StreamSocket.h"
+#include "connection/Stream.h"
 
 using vexmoor::chat::ChatLog;
 using vexmoor::chat::ServerSocket;
@@ -186,12 +186,12 @@ private slots:
     {
         Listener l;
         auto client = l.connectClient();
-        using vexmoor::chat::StreamSocket;
+        using StreamSocket = vexmoor::connection::Stream;
         QTRY_COMPARE_WITH_TIMEOUT(l.server.findChildren<StreamSocket*>().size(), 1, kWaitMs);
         StreamSocket* accepted = l.server.findChildren<StreamSocket*>().first();
 
-        emit accepted->errorOccurred(vexmoor::chat::SocketError::Network, QStringLiteral("Network is down"));
-        QCOMPARE(l.events.errors, QList{vexmoor::chat::SocketError::Network});
+        emit accepted->errorOccurred(vexmoor::connection::SocketError::Network, QStringLiteral("Network is down"));
+        QCOMPARE(l.events.errors, QList{vexmoor::connection::SocketError::Network});
         QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, kWaitMs);
         QCOMPARE(l.feedback.count("disconnect"), 0);
 

@@ -38,7 +38,7 @@ const QString kHost = QStringLiteral("127.0.0.1");
 struct Window : vexmoor::chat::ChatEvents, vexmoor::game::Feedback {
     ChatPanel* panel = nullptr;
     void setStatus(vexmoor::game::Status, const std::string&) override {}
-    void showSocketError(vexmoor::chat::SocketError) override {}
+    void showSocketError(vexmoor::connection::SocketError) override {}
     void chatLogChanged() override
     {
         if (panel)

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-using vexmoor::chat::SocketError;
+using vexmoor::connection::SocketError;
 using vexmoor::game::Status;
 using vexmoor::link::Problem;
 using vexmoor::ui::Caption;

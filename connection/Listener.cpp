@@ -1,11 +1,13 @@
-#include "chat/ListeningSocket.h"
+#include "connection/Listener.h"
 
-#include "chat/SocketError.h"
-#include "chat/StreamSocket.h"
+#include "connection/SocketError.h"
+#include "connection/Stream.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
 
-namespace vexmoor::chat {
+#include <cerrno>
+
+namespace vexmoor::connection {
 
 namespace {
 
@@ -13,23 +15,24 @@ constexpr int kBacklog = 50;
 
 }  // namespace
 
-ListeningSocket::ListeningSocket(QObject* parent) : QObject(parent)
+Listener::Listener(QObject* parent) : QObject(parent)
 {
     backOff_.setSingleShot(true);
     backOff_.setInterval(net::kAcceptBackOffMs);
     connect(&backOff_, &QTimer::timeout, this, [this] { notifier_.setEnabled(isListening()); });
-    connect(&notifier_, &QSocketNotifier::activated, this, &ListeningSocket::acceptPending);
+    connect(&notifier_, &QSocketNotifier::activated, this, &Listener::acceptOne);
 }
 
-ListeningSocket::~ListeningSocket()
+Listener::~Listener()
 {
     close();
 }
 
-bool ListeningSocket::listen(const QString& address, quint16 port)
+bool Listener::listen(const QString& address, quint16 port)
 {
     close();
     error_.clear();
+    systemError_ = 0;
     net::Listening listening;
     if (address.isEmpty()) {
         listening = net::listenOnAll(port, kBacklog, net::Mode::NonBlocking);
@@ -37,12 +40,14 @@ bool ListeningSocket::listen(const QString& address, quint16 port)
         const std::optional<net::Addresses> numeric = net::numericAddresses(address.toStdString(), port);
         if (!numeric) {
             error_ = QStringLiteral("%1: not a numeric address").arg(address);
+            systemError_ = EINVAL;
             return false;
         }
         listening = net::listenOn(numeric->endpoints.front(), kBacklog, net::Mode::NonBlocking);
     }
     if (!listening.socket.valid()) {
         error_ = QStringLiteral("%1: %2").arg(QLatin1String(listening.step), systemReason(listening.error));
+        systemError_ = listening.error;
         return false;
     }
     listener_ = std::move(listening.socket);
@@ -52,7 +57,7 @@ bool ListeningSocket::listen(const QString& address, quint16 port)
     return true;
 }
 
-void ListeningSocket::close()
+void Listener::close()
 {
     backOff_.stop();
     notifier_.setEnabled(false);
@@ -61,13 +66,13 @@ void ListeningSocket::close()
     port_ = 0;
 }
 
-void ListeningSocket::acceptPending()
+void Listener::acceptOne()
 {
     while (listener_.valid()) {
         net::Accepted client = net::acceptClient(listener_, net::Mode::NonBlocking);
         if (client.socket.valid()) {
-            emit accepted(new StreamSocket(std::move(client.socket), client.peer, this));
-            continue;
+            emit accepted(new Stream(std::move(client.socket), client.peer, this));
+            return;
         }
         switch (net::acceptFailure(client.error)) {
         case net::AcceptFailure::TryAgain:
@@ -84,4 +89,4 @@ void ListeningSocket::acceptPending()
     }
 }
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection

@@ -1,6 +1,6 @@
-#include "link/LineReader.h"
+#include "net/LineReader.h"
 
-namespace vexmoor::link {
+namespace vexmoor::net {
 
 LineScan scanLine(std::string_view buffer, std::size_t maxLength)
 {
@@ -24,4 +24,4 @@ LineScan scanLine(std::string_view buffer, std::size_t maxLength)
     return scan;
 }
 
-}  // namespace vexmoor::link
+}  // namespace vexmoor::net

@@ -1,4 +1,4 @@
-#include "chat/HostLookup.h"
+#include "connection/HostLookup.h"
 
 #include <QMetaObject>
 
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-namespace vexmoor::chat {
+namespace vexmoor::connection {
 
 namespace {
 
@@ -35,7 +35,7 @@ int HostLookup::threadsRunning()
     return threads;
 }
 
-void HostLookup::start(const QString& host, quint16 port)
+void HostLookup::start(const QString& host, quint16 port, net::Family family)
 {
     cancel();
     auto lookup = std::make_shared<Pending>();
@@ -43,8 +43,8 @@ void HostLookup::start(const QString& host, quint16 port)
     pending_ = lookup;
     ++threads;
     try {
-        std::thread([lookup, name = host.toStdString(), port] {
-            net::Addresses found = net::lookUp(name, port);
+        std::thread([lookup, name = host.toStdString(), port, family] {
+            net::Addresses found = net::lookUp(name, port, family);
             {
                 const std::lock_guard lock(lookup->mutex);
                 if (HostLookup* owner = lookup->owner)
@@ -84,4 +84,4 @@ void HostLookup::deliver(const std::shared_ptr<Pending>& lookup, const net::Addr
     emit found(addresses);
 }
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection

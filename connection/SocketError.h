@@ -2,9 +2,9 @@
 
 #include <QString>
 
-namespace vexmoor::chat {
+namespace vexmoor::connection {
 
-// Why a side-chat connection failed. The numbers are those of Qt's
+// Why a connection failed. The numbers are those of Qt's
 // QAbstractSocket::SocketError, which the listener's error box shows
 // ("Asynchronous socket error 7"); peers and users know them by these.
 enum class SocketError {
@@ -24,4 +24,4 @@ SocketError connectError(int systemError);
 // The system's words for an errno value, as the chat panel shows them.
 QString systemReason(int systemError);
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection

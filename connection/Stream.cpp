@@ -1,37 +1,38 @@
-#include "chat/StreamSocket.h"
+#include "connection/Stream.h"
 
 #include <QPointer>
 
 #include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
-namespace vexmoor::chat {
+namespace vexmoor::connection {
 
-StreamSocket::StreamSocket(QObject* parent) : QObject(parent)
+Stream::Stream(QObject* parent) : QObject(parent)
 {
-    connect(&readable_, &QSocketNotifier::activated, this, &StreamSocket::onReadable);
-    connect(&writable_, &QSocketNotifier::activated, this, &StreamSocket::onWritable);
+    connect(&readable_, &QSocketNotifier::activated, this, &Stream::onReadable);
+    connect(&writable_, &QSocketNotifier::activated, this, &Stream::onWritable);
 }
 
-StreamSocket::StreamSocket(net::Socket connected, const net::Endpoint& peer, QObject* parent)
-    : StreamSocket(parent)
+Stream::Stream(net::Socket connected, const net::Endpoint& peer, QObject* parent) : Stream(parent)
 {
     attach(std::move(connected), peer, false);
 }
 
-StreamSocket::~StreamSocket()
+Stream::~Stream()
 {
     close();
 }
 
-StreamSocket::State StreamSocket::state() const
+Stream::State Stream::state() const
 {
     if (!socket_.valid())
         return State::Unconnected;
     return connecting_ ? State::Connecting : State::Connected;
 }
 
-int StreamSocket::connectTo(const net::Endpoint& peer)
+int Stream::connectTo(const net::Endpoint& peer)
 {
     close();
     net::Socket socket(::socket(peer.family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -44,27 +45,41 @@ int StreamSocket::connectTo(const net::Endpoint& peer)
     return 0;
 }
 
-void StreamSocket::attach(net::Socket socket, const net::Endpoint& peer, bool connecting)
+void Stream::attach(net::Socket socket, const net::Endpoint& peer, bool connecting)
 {
     socket_ = std::move(socket);
     peer_ = peer;
     connecting_ = connecting;
+    // A line goes out the moment it is written, not when the last is acked.
+    const int on = 1;
+    ::setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     readable_.setSocket(socket_.fd());
     writable_.setSocket(socket_.fd());
     // Writable is how a connect in progress reports its outcome.
-    readable_.setEnabled(!connecting);
+    readable_.setEnabled(!connecting && !paused_);
     writable_.setEnabled(connecting);
 }
 
-void StreamSocket::write(QByteArrayView bytes)
+void Stream::write(QByteArrayView bytes)
 {
     if (!socket_.valid() || bytes.isEmpty())
         return;
+    const bool idle = outgoing_.isEmpty() && !connecting_;
     outgoing_.append(bytes);
-    writable_.setEnabled(true);
+    if (idle)
+        send();
+    else
+        writable_.setEnabled(true);
 }
 
-void StreamSocket::close()
+void Stream::pauseReading(bool paused)
+{
+    paused_ = paused;
+    if (socket_.valid() && !connecting_)
+        readable_.setEnabled(!paused);
+}
+
+void Stream::close()
 {
     // The notifiers let go of the descriptor before it is closed, so they
     // never watch a number the system may already have given to another.
@@ -77,7 +92,7 @@ void StreamSocket::close()
     outgoing_.clear();
 }
 
-void StreamSocket::onReadable()
+void Stream::onReadable()
 {
     char buffer[kReadChunk];
     qsizetype got = 0;
@@ -98,15 +113,15 @@ void StreamSocket::onReadable()
         break;
     }
     // What came before the end is handed on first; a handler may close or
-    // delete this socket.
-    QPointer<StreamSocket> alive(this);
+    // delete this stream.
+    QPointer<Stream> alive(this);
     if (got > 0)
         emit received(QByteArray(buffer, got));
     if (alive && socket_.valid() && (ended || error))
         end(error);
 }
 
-void StreamSocket::onWritable()
+void Stream::onWritable()
 {
     if (connecting_) {
         int error = 0;
@@ -119,38 +134,51 @@ void StreamSocket::onWritable()
             return;
         }
         connecting_ = false;
-        readable_.setEnabled(true);
+        readable_.setEnabled(!paused_);
         writable_.setEnabled(!outgoing_.isEmpty());
-        QPointer<StreamSocket> alive(this);
+        QPointer<Stream> alive(this);
         emit connected();
         if (!alive || !socket_.valid())
             return;
     }
-    flush();
-}
-
-// Sends what the kernel takes now; the rest when it is writable again.
-void StreamSocket::flush()
-{
+    // A failure found here is this turn's to report.
     while (!outgoing_.isEmpty()) {
         const ssize_t n = ::send(socket_.fd(), outgoing_.constData(), size_t(outgoing_.size()), MSG_NOSIGNAL);
         if (n >= 0) {
-            outgoing_.remove(0, n);  // moves the start; no copy
+            outgoing_.remove(0, n);
             continue;
         }
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            break;
-        end(errno);
-        return;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            end(errno);
+            return;
+        }
+        break;
+    }
+    writable_.setEnabled(!outgoing_.isEmpty());
+}
+
+// Sends what the kernel takes now, from inside write(); the rest, and any
+// failure, is left to the writable notifier, so nothing is emitted here.
+void Stream::send()
+{
+    while (!outgoing_.isEmpty()) {
+        const ssize_t n = ::send(socket_.fd(), outgoing_.constData(), size_t(outgoing_.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            outgoing_.remove(0, n);  // moves the start; no copy
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
     }
     writable_.setEnabled(!outgoing_.isEmpty());
 }
 
 // An open connection has ended: by the peer (0, a reset, a broken pipe) or
 // by a failure of the network.
-void StreamSocket::end(int systemError)
+void Stream::end(int systemError)
 {
     close();
     if (systemError == 0)
@@ -161,4 +189,4 @@ void StreamSocket::end(int systemError)
         emit errorOccurred(SocketError::Network, systemReason(systemError));
 }
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection

@@ -1,9 +1,9 @@
-#include "chat/SocketError.h"
+#include "connection/SocketError.h"
 #include "net/SystemError.h"
 
 #include <cerrno>
 
-namespace vexmoor::chat {
+namespace vexmoor::connection {
 
 SocketError connectError(int systemError)
 {
@@ -39,4 +39,4 @@ QString systemReason(int systemError)
     return QString::fromLocal8Bit(net::systemErrorText(systemError).c_str());
 }
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection

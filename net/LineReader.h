@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace vexmoor::link {
+namespace vexmoor::net {
+
+// Every line on the wire ends so, the game's and the side chat's alike.
+inline constexpr std::string_view kLineEnd = "\r\n";
 
 inline constexpr std::size_t kMaxLineLength = 16384;
 inline constexpr const char* kMaxLineLengthExceeded = "Max line length exceeded.";
@@ -20,4 +23,4 @@ struct LineScan {
 
 LineScan scanLine(std::string_view buffer, std::size_t maxLength = kMaxLineLength);
 
-}  // namespace vexmoor::link
+}  // namespace vexmoor::net

@@ -7,7 +7,7 @@
 
 #include "net/Lookup.h"
 
-namespace vexmoor::chat {
+namespace vexmoor::connection {
 
 // Finds the addresses of a host name for the UI thread without making it
 // wait: the name service may take seconds, so each lookup runs on a
@@ -20,7 +20,7 @@ public:
     explicit HostLookup(QObject* parent = nullptr);
     ~HostLookup() override;
 
-    void start(const QString& host, quint16 port);
+    void start(const QString& host, quint16 port, net::Family family = net::Family::Any);
     void cancel();
     bool isRunning() const { return pending_ != nullptr; }
 
@@ -37,4 +37,4 @@ private:
     std::shared_ptr<Pending> pending_;
 };
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection

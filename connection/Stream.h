@@ -6,18 +6,18 @@
 #include <QSocketNotifier>
 #include <QString>
 
-#include "chat/SocketError.h"
+#include "connection/SocketError.h"
 #include "net/Endpoint.h"
 #include "net/Socket.h"
 
-namespace vexmoor::chat {
+namespace vexmoor::connection {
 
-// One TCP connection of the side chat, event-driven on the UI thread: a
-// non-blocking descriptor under two socket notifiers. What is written is
-// queued and sent as the peer takes it; what arrives is handed on as it
-// comes. Nothing is emitted from inside a call to it: only from the event
-// loop.
-class StreamSocket : public QObject {
+// One TCP connection, event-driven on the thread that owns it (the UI
+// thread): a non-blocking descriptor under two socket notifiers. What is
+// written goes out at once where the kernel takes it, the rest as the peer
+// takes it; what arrives is handed on as it comes. Nothing is emitted from
+// inside a call to it: only from the event loop.
+class Stream : public QObject {
     Q_OBJECT
 public:
     // Taken in per wake-up at most. It bounds what one peer parks in memory
@@ -28,10 +28,10 @@ public:
 
     enum class State { Unconnected, Connecting, Connected };
 
-    explicit StreamSocket(QObject* parent = nullptr);
+    explicit Stream(QObject* parent = nullptr);
     // A connected non-blocking descriptor, as accept gives it, and its peer.
-    StreamSocket(net::Socket connected, const net::Endpoint& peer, QObject* parent = nullptr);
-    ~StreamSocket() override;
+    Stream(net::Socket connected, const net::Endpoint& peer, QObject* parent = nullptr);
+    ~Stream() override;
 
     // Starts connecting to `peer`, closing what was open; connected() or
     // errorOccurred() follows. A failure at once is returned instead, as an
@@ -40,6 +40,10 @@ public:
     // Sent in order after everything written before. Ignored unless
     // connecting or connected.
     void write(QByteArrayView bytes);
+    // While paused nothing is read: the peer's bytes wait in the kernel and
+    // TCP holds the peer back. A close by the peer is seen once reading
+    // goes on.
+    void pauseReading(bool paused);
     // Ends the connection at once and emits nothing more; bytes not yet sent
     // are dropped.
     void close();
@@ -51,27 +55,27 @@ public:
 signals:
     void connected();
     void received(const QByteArray& bytes);
-    // The peer closed or reset the connection, an ordinary end; `reason` is
-    // the system's words for a reset, empty for a close. The socket is
-    // closed by then.
+    // The peer closed or reset the connection; `reason` is the system's
+    // words for a reset, empty for a close. The socket is closed by then.
     void peerClosed(const QString& reason);
     // Connecting failed, or the connection did otherwise; the socket is
     // closed by then.
-    void errorOccurred(chat::SocketError error, const QString& reason);
+    void errorOccurred(connection::SocketError error, const QString& reason);
 
 private:
     void attach(net::Socket socket, const net::Endpoint& peer, bool connecting);
     void onReadable();
     void onWritable();
-    void flush();
+    void send();
     void end(int systemError);
 
     net::Socket socket_;
     net::Endpoint peer_;
     bool connecting_ = false;
+    bool paused_ = false;
     QByteArray outgoing_;
     QSocketNotifier readable_{QSocketNotifier::Read};
     QSocketNotifier writable_{QSocketNotifier::Write};
 };
 
-}  // namespace vexmoor::chat
+}  // namespace vexmoor::connection
