@@ -66,7 +66,9 @@ CONNECTING = f"Verbinden met {SILENT}..."
 TIMED_OUT = ">>>kon niet verbinden: Connection timed out"
 BOX = "Quillon"
 BOUND = 10.0        # the copy's bound for an attempt
-EARLY = 1.0         # how much earlier than the bound the box may come (the trace's own lag)
+# The status is traced just before the attempt's clock starts, so the box
+# comes at least BOUND after it; EARLY is slack for a copy that traces late.
+EARLY = 1.0
 PROMPT = 5.0        # "at once" to a person on a busy machine
 ISSUE_MENU, ISSUE_EXIT = 0.1, 1.0
 CONNECT = 42
@@ -140,8 +142,11 @@ class SilentGame(InternetGame):
         path = f"/proc/{board.pid}/task/{board.pid}/syscall"
         seen = collections.Counter()
         for _ in range(SAMPLES):
-            with open(path) as f:
-                first = f.read().split(" ", 1)[0].strip()
+            try:
+                with open(path) as f:
+                    first = f.read().split(" ", 1)[0].strip()
+            except OSError:
+                raise Failure(f"the copy ended while its main thread was sampled ({dict(seen)})")
             seen[int(first) if first.lstrip("-").isdigit() else first] += 1
             time.sleep(SAMPLE_EVERY)
         self.still_trying(board, "the samples were taken")
