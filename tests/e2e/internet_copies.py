@@ -91,16 +91,21 @@ class InternetGame(Game):
         self.boards.append(board)
         return board
 
-    def panel(self, board):
-        """Every text the internet panel showed, with the monotonic time."""
+    def trace(self, board, kind):
+        """Every text of a kind ("internet", "status", ...) the copy traced,
+        with the monotonic time."""
         seen = []
         with open(board.log, errors="replace") as f:
             for line in f:
                 stamp, _, rest = line.rstrip("\n").partition(" ")
                 what, sep, text = rest.partition(": ")
-                if sep and what == "internet":
+                if sep and what == kind:
                     seen.append((float(stamp), text))
         return seen
+
+    def panel(self, board):
+        """Every text the internet panel showed, with the monotonic time."""
+        return self.trace(board, "internet")
 
     def expect_panel(self, board, wanted, timeout=GUARD):
         """Waits for the panel to show a text that matches `wanted` (a

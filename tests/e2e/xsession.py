@@ -9,6 +9,7 @@ Used by the end-to-end test and by the whole-program benchmarks.
 
 import ctypes
 import os
+import select
 import signal
 import struct
 import subprocess
@@ -236,3 +237,108 @@ class Board:
         crossed = any(is_ink(image.pixel(mx + dx, my + dy))
                       for dx in range(-3, 4) for dy in range(-3, 4))
         return background, "X" if crossed else "O"
+
+
+# ---- what the X server maps, as it happens
+
+class MapWatch:
+    """A connection of its own to the X server that presses keys through
+    XTEST and sees the windows that get mapped and unmapped on the screen
+    (SubstructureNotify on the root), so that the time from a key press to
+    a popup being mapped is measured on one clock, without the start-up of
+    a helper process in it."""
+
+    _MAP_NOTIFY, _UNMAP_NOTIFY = 19, 18
+    _SUBSTRUCTURE_NOTIFY = 1 << 19
+
+    def __init__(self, display):
+        self._x = ctypes.CDLL("libX11.so.6")
+        self._xtest = ctypes.CDLL("libXtst.so.6")
+        x = self._x
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        for name in ("XFlush", "XPending", "XConnectionNumber", "XCloseDisplay"):
+            getattr(x, name).argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self._xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                  ctypes.c_ulong]
+        self._dpy = x.XOpenDisplay(display.encode())
+        if not self._dpy:
+            raise Failure(f"cannot open display {display}")
+        x.XSelectInput(self._dpy, x.XDefaultRootWindow(self._dpy), self._SUBSTRUCTURE_NOTIFY)
+        x.XFlush(self._dpy)
+
+    def close(self):
+        if self._dpy:
+            self._x.XCloseDisplay(self._dpy)
+            self._dpy = None
+
+    def press(self, *keys):
+        """Presses keys together (e.g. "Alt_L", "b") and lets them go; returns
+        the monotonic time at which the presses left for the server."""
+        codes = [self._x.XKeysymToKeycode(self._dpy, self._x.XStringToKeysym(k.encode()))
+                 for k in keys]
+        if not all(codes):
+            raise Failure(f"no key code for one of {keys}")
+        for code in codes:
+            self._xtest.XTestFakeKeyEvent(self._dpy, code, 1, 0)
+        pressed = time.monotonic()
+        self._x.XFlush(self._dpy)
+        for code in reversed(codes):
+            self._xtest.XTestFakeKeyEvent(self._dpy, code, 0, 0)
+        self._x.XFlush(self._dpy)
+        return pressed
+
+    def drain(self):
+        """Forgets the events seen so far."""
+        while self.next_event(0) is not None:
+            pass
+
+    def next_event(self, timeout):
+        """(kind, window, override_redirect, time seen) of the next map or
+        unmap of a top-level window; None when none comes within timeout."""
+        deadline = time.monotonic() + timeout
+        event = (ctypes.c_long * 24)()
+        while True:
+            while self._x.XPending(self._dpy):
+                self._x.XNextEvent(self._dpy, event)
+                seen = time.monotonic()
+                kind = event[0] & 0xFFFFFFFF
+                if kind == self._MAP_NOTIFY:
+                    return "map", event[5], bool(event[6] & 0xFFFFFFFF), seen
+                if kind == self._UNMAP_NOTIFY:
+                    return "unmap", event[5], False, seen
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self._x.XConnectionNumber(self._dpy)], [], [], left)
+
+    def wait_popup(self, timeout):
+        """Waits for a popup (an override-redirect window, as a menu is) to be
+        mapped; returns (window, time seen) or None."""
+        deadline = time.monotonic() + timeout
+        while (left := deadline - time.monotonic()) > 0:
+            event = self.next_event(left)
+            if event is None:
+                return None
+            kind, window, override, seen = event
+            if kind == "map" and override:
+                return window, seen
+        return None
+
+    def wait_unmapped(self, window, timeout):
+        deadline = time.monotonic() + timeout
+        while (left := deadline - time.monotonic()) > 0:
+            event = self.next_event(left)
+            if event is None:
+                return False
+            if event[0] == "unmap" and event[1] == window:
+                return True
+        return False
