@@ -164,10 +164,9 @@ TEST(ChatCrowd, ServesAFewAndClosesTheRestAtOnce)
         lt::PeerSocket client = lt::PeerSocket::connectTo(port);
         if (i < kStaying)
             staying.push_back(std::move(client));
-        // Now and then a turn of the event loop, as the window would have,
-        // so the listener's queue never fills.
-        if (i % 20 == 19)
-            QCoreApplication::processEvents();
+        // A turn of the event loop, as the window would have, so the
+        // listener's queue never fills: it takes one client per turn.
+        QCoreApplication::processEvents();
     }
     const qsizetype served = ServerSocket::kMaxClients;
     // Settled when the listener holds only the served clients' descriptors.
