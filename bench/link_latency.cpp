@@ -1,26 +1,27 @@
-// Posted-to-handed-off latency of one move between two game links on
-// loopback, beside a raw baseline: the same 3-byte line on a plain socket
-// read by a thread blocked on the other end. Moves are posted at random
-// moments so that they land anywhere in the pumps' waits.
+// Posted-to-applied latency of one move between two game links on
+// loopback, both on this thread's event loop, beside a raw baseline: the
+// same 3-byte line on a plain socket read by a thread blocked on the other
+// end. Moves are posted at random moments, with the event loop idle in
+// between, so each one finds it asleep in its wait.
 
 #include "link/GameLink.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
-#include "link/UiQueue.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
 #include "net/Socket.h"
 
-#include <netinet/tcp.h>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -38,67 +39,33 @@ using vexmoor::net::Socket;
 
 constexpr int kMoves = 2000;
 
-// The moment a line is handed to the UI thread is the moment it is queued.
-class StampingQueue : public vexmoor::link::UiQueue {
-public:
-    void post(std::function<void()> work) override
-    {
-        const auto now = Clock::now();
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back({now, std::move(work)});
-        }
-        posted_.notify_one();
-    }
-    // Runs queued work until a line was applied; the time it was queued.
-    std::optional<Clock::time_point> nextLine(const std::atomic<int>& lines)
-    {
-        const int before = lines;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while (lines == before) {
-            std::unique_lock lock(mutex_);
-            if (!posted_.wait_until(lock, deadline, [this] { return !items_.empty(); }))
-                return std::nullopt;
-            auto item = std::move(items_.front());
-            items_.erase(items_.begin());
-            lock.unlock();
-            item.work();
-            if (lines != before)
-                return item.at;
-        }
-        return std::nullopt;
-    }
-    void runAll()
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& item : items_)
-            item.work();
-        items_.clear();
-    }
-
-private:
-    struct Item {
-        Clock::time_point at;
-        std::function<void()> work;
-    };
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::vector<Item> items_;
-};
-
+// Stamps the moment a line reaches the window, and ends the wait for it.
 class QuietWindow : public vexmoor::link::LinkWindow {
 public:
-    void setStatus(vexmoor::game::Status status, const std::string&) override { connected = status == vexmoor::game::Status::ConnectedTo; }
+    void setStatus(vexmoor::game::Status status, const std::string&) override
+    {
+        connected = status == vexmoor::game::Status::ConnectedTo;
+    }
     void setListenChecked(bool) override {}
     void systemBeep() override {}
-    void showProblem(const vexmoor::link::Problem& problem) override { std::fprintf(stderr, "%s\n", problem.reason.c_str()); }
+    void showProblem(const vexmoor::link::Problem& problem) override
+    {
+        std::fprintf(stderr, "%s\n", problem.reason.c_str());
+    }
     void newGame() override {}
-    void applyLine(const std::string&) override { ++lines; }
+    void applyLine(const std::string&) override
+    {
+        applied = Clock::now();
+        if (waiting)
+            waiting->quit();
+    }
     std::optional<std::string> askAddress(const std::string&) override { return "127.0.0.1"; }
     void setSideChatActive(bool) override {}
+    void linkChanged() override {}
 
     bool connected = false;
-    std::atomic<int> lines{0};
+    std::optional<Clock::time_point> applied;
+    QEventLoop* waiting = nullptr;
 };
 
 class QuietFeedback : public vexmoor::game::Feedback {
@@ -111,11 +78,10 @@ public:
 struct Copy {
     QuietWindow window;
     QuietFeedback feedback;
-    StampingQueue ui;
     Outbox outbox;
     GameLink link;
     Copy(std::uint16_t connectPort, const std::string& hostFile)
-        : link(window, feedback, ui, outbox, LinkConfig{0, connectPort, hostFile})
+        : link(window, feedback, outbox, LinkConfig{0, connectPort, hostFile})
     {
     }
 };
@@ -142,17 +108,36 @@ void pause(std::mt19937& random)
     std::this_thread::sleep_for(std::chrono::microseconds(us(random)));
 }
 
+// Runs the event loop until `done` or five seconds have passed.
+template <typename Done>
+bool runUntil(Done done)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!done() && Clock::now() < deadline) {
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    return done();
+}
+
 std::vector<double> linkLatencies(Copy& from, Copy& to, std::mt19937& random)
 {
     std::vector<double> us;
     for (int i = 0; i < kMoves; ++i) {
         pause(random);
+        to.window.applied.reset();
+        QEventLoop waiting;
+        to.window.waiting = &waiting;
+        QTimer::singleShot(5000, &waiting, &QEventLoop::quit);
         const auto posted = Clock::now();
         from.outbox.post(std::string(1, static_cast<char>('1' + i % 9)));
-        const auto handedOff = to.ui.nextLine(to.window.lines);
-        if (!handedOff)
+        if (!to.window.applied)
+            waiting.exec();
+        to.window.waiting = nullptr;
+        if (!to.window.applied)
             throw std::runtime_error("a move was lost");
-        us.push_back(micros(*handedOff - posted));
+        us.push_back(micros(*to.window.applied - posted));
     }
     return us;
 }
@@ -206,8 +191,9 @@ void print(const char* what, const Stats& s)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     const std::string hostFile = "/tmp/link_latency-host-" + std::to_string(::getpid()) + ".txt";
     std::mt19937 random(12345);
 
@@ -216,12 +202,12 @@ int main()
     Copy joiner(host.link.listenPort(), hostFile);
     joiner.link.connectToPartner();
     // The host sends nothing before its connect effects have run.
-    while (!host.window.connected) {
-        host.ui.runAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!runUntil([&] { return host.window.connected && joiner.link.clientConnected(); })) {
+        std::fprintf(stderr, "the copies did not connect\n");
+        return 1;
     }
 
-    std::printf("%d moves each, posted at random moments (0-3 ms apart), loopback\n", kMoves);
+    std::printf("%d moves each, posted at random moments (0-3 ms apart), loopback, one event loop\n", kMoves);
     const Stats raw = stats(rawLatencies(random));
     const Stats hostToJoiner = stats(linkLatencies(host, joiner, random));
     const Stats joinerToHost = stats(linkLatencies(joiner, host, random));
@@ -233,6 +219,7 @@ int main()
 
     joiner.link.close();
     host.link.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ::unlink(hostFile.c_str());
     return 0;
 }

@@ -52,8 +52,10 @@ void HostSide::take(connection::Stream* client)
          [this](Connection::End end, const std::string& reason) { partnerEnded(end, reason); }}));
     partnerArrived(partnerLink_->peerAddress());
     // The new game may have posted "C": it goes first, before anything
-    // pending from earlier could.
-    partnerLink_->startSending();
+    // pending from earlier could. A window handler may have ended the link
+    // meanwhile.
+    if (partnerLink_)
+        partnerLink_->startSending();
     window_.linkChanged();
 }
 

@@ -63,7 +63,9 @@ void JoinSide::linkEstablished(connection::Stream* stream)
     feedback_.playLinkSound(game::LinkSound::Connect);
     window_.setListenChecked(false);
     outbox_.discard();
-    link_->startSending();
+    // A window handler may have ended the link meanwhile.
+    if (link_)
+        link_->startSending();
     window_.linkChanged();
 }
 

@@ -16,7 +16,8 @@
 namespace vexmoor::link::test {
 
 // One copy of the program without its window: a fake window with a real
-// match behind it, a queue the test drains, and the link on ephemeral ports.
+// match behind it, the event loop the test turns, and the link on
+// ephemeral ports.
 struct LinkFixture : ::testing::Test {
     LinkFixture() : connectPort(host.port()) { window.match = &match; }
 
@@ -24,10 +25,10 @@ struct LinkFixture : ::testing::Test {
     GameLink& link()
     {
         if (!link_)
-            link_ = std::make_unique<GameLink>(window, feedback, ui, outbox, LinkConfig{0, connectPort, hostFile});
+            link_ = std::make_unique<GameLink>(window, feedback, outbox, LinkConfig{0, connectPort, hostFile});
         return *link_;
     }
-    // Runs queued work until the window has seen `call`.
+    // Turns the event loop until the window has seen `call`.
     bool runUntilSeen(const std::string& call)
     {
         return ui.runUntil([&] { return window.saw(call); });
@@ -35,17 +36,19 @@ struct LinkFixture : ::testing::Test {
     // A partner on our game server, once the connect effects have run.
     PeerSocket partner()
     {
-        const std::size_t before = window.count("newGame");
+        const int before = window.count("newGame");
         PeerSocket p = PeerSocket::connectTo(link().listenPort());
-        ui.runUntil([&] { return static_cast<std::size_t>(window.count("newGame")) > before; });
+        if (!ui.runUntil([&] { return window.count("newGame") > before; }))
+            throw std::runtime_error("the partner was not taken");
         return p;
     }
-    // Joins our plain host and returns its end of the link.
+    // Joins our plain host and returns its end of the link, once the
+    // connect effects have run.
     PeerSocket join()
     {
         link().connectToPartner();
         auto accepted = host.accept();
-        if (!accepted)
+        if (!accepted || !ui.runUntil([&] { return link().clientConnected(); }))
             throw std::runtime_error("nobody joined");
         return std::move(*accepted);
     }
@@ -64,7 +67,7 @@ struct LinkFixture : ::testing::Test {
     PeerListener host;  // a plain host to join
     FakeWindow window;
     vexmoor::test::FeedbackRecorder feedback{window.calls};
-    TestQueue ui;
+    TestLoop ui;
     Outbox outbox;
     game::MatchController match{outbox, feedback};
     std::uint16_t connectPort;
@@ -73,6 +76,7 @@ struct LinkFixture : ::testing::Test {
     ~LinkFixture() override
     {
         link_.reset();
+        TestLoop::freeDeleted();
         ::unlink(hostFile.c_str());
     }
 

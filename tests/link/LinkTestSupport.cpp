@@ -1,6 +1,11 @@
 #include "LinkTestSupport.h"
 #include "link/Connection.h"
-#include "link/LineReader.h"
+#include "net/LineReader.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -13,51 +18,97 @@ namespace vexmoor::link::test {
 
 using namespace std::chrono_literals;
 
-void TestQueue::post(std::function<void()> work)
+namespace {
+
+// How long one wait for a socket lasts before the event loop gets a turn.
+constexpr Millis kSlice{2};
+
+bool onEventLoopThread()
 {
-    {
-        std::lock_guard lock(mutex_);
-        work_.push_back(std::move(work));
-    }
-    posted_.notify_all();
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-bool TestQueue::runOne(Millis limit)
+Millis leftUntil(std::chrono::steady_clock::time_point deadline)
 {
-    std::function<void()> work;
-    {
-        std::unique_lock lock(mutex_);
-        if (!posted_.wait_for(lock, limit, [this] { return !work_.empty(); }))
+    return std::max(0ms, std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()));
+}
+
+// Whether `fd` shows `events` within `limit`, the event loop turning
+// between short waits on it.
+bool waitFor(int fd, short events, Millis limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        turnEventLoop();
+        pollfd p{fd, events, 0};
+        const Millis left = leftUntil(deadline);
+        if (::poll(&p, 1, static_cast<int>(std::min(left, kSlice).count())) > 0)
+            return true;
+        if (left == 0ms)
             return false;
-        work = std::move(work_.front());
-        work_.pop_front();
     }
-    work();
-    return true;
 }
 
-bool TestQueue::runUntil(const std::function<bool()>& done, Millis limit)
+sockaddr_in loopback(std::uint16_t port, const char* host = "127.0.0.1")
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, host, &a.sin_addr);
+    return a;
+}
+
+std::uint16_t boundPort(const Socket& socket)
+{
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
+}
+
+Socket listeningSocket(int backlog)
+{
+    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in a = loopback(0);
+    if (::bind(s.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(s.fd(), backlog) != 0)
+        throw std::runtime_error("test listen failed");
+    return s;
+}
+
+}  // namespace
+
+void turnEventLoop()
+{
+    if (onEventLoopThread())
+        QCoreApplication::processEvents();
+}
+
+bool TestLoop::runUntil(const std::function<bool()>& done, Millis limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-        const auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms)
+        const Millis left = leftUntil(deadline);
+        if (left == 0ms)
             return false;
-        runOne(std::min<Millis>(left, 50ms));
+        // Sleeps until an event comes or the slice ends, so that waiting
+        // costs no CPU of its own.
+        QEventLoop wait;
+        QTimer::singleShot(std::min(left, kSlice), &wait, &QEventLoop::quit);
+        wait.exec();
     }
     return true;
 }
 
-bool TestQueue::waitUntilPending(std::size_t n, Millis limit)
+void TestLoop::runFor(Millis span)
 {
-    std::unique_lock lock(mutex_);
-    return posted_.wait_for(lock, limit, [&] { return work_.size() >= n; });
+    QEventLoop wait;
+    QTimer::singleShot(span, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
-std::size_t TestQueue::pending()
+void TestLoop::freeDeleted()
 {
-    std::lock_guard lock(mutex_);
-    return work_.size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void FakeWindow::setStatus(game::Status status, const std::string& address)
@@ -66,6 +117,7 @@ void FakeWindow::setStatus(game::Status status, const std::string& address)
     switch (status) {
     case game::Status::Listening: name = "Listening"; break;
     case game::Status::ListenFailed: name = "ListenFailed"; break;
+    case game::Status::Connecting: name = "Connecting"; break;
     case game::Status::ConnectedTo: name = "ConnectedTo"; break;
     case game::Status::InternalError: name = "InternalError"; break;
     }
@@ -92,6 +144,10 @@ void FakeWindow::newGame()
 
 void FakeWindow::applyLine(const std::string& text)
 {
+    if (takeLine) {
+        takeLine(text);
+        return;
+    }
     record("line:" + text);
     if (match)
         match->applyPartnerLine(text);
@@ -101,6 +157,13 @@ std::optional<std::string> FakeWindow::askAddress(const std::string& last)
 {
     record("ask:" + last);
     return answer;
+}
+
+void FakeWindow::record(std::string call)
+{
+    calls.push_back(call);
+    if (onCall)
+        onCall(call);
 }
 
 bool FakeWindow::saw(const std::string& call) const
@@ -117,25 +180,6 @@ std::vector<std::string> FakeWindow::since(std::size_t from) const
 {
     return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end()};
 }
-
-namespace {
-
-sockaddr_in loopback(std::uint16_t port, const char* host = "127.0.0.1")
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    ::inet_pton(AF_INET, host, &a.sin_addr);
-    return a;
-}
-
-bool readable(int fd, Millis limit)
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, static_cast<int>(limit.count())) > 0;
-}
-
-}  // namespace
 
 PeerSocket PeerSocket::connectTo(std::uint16_t port, const char* host)
 {
@@ -162,13 +206,19 @@ void PeerSocket::shutdownWrite()
     ::shutdown(socket_.fd(), SHUT_WR);
 }
 
+void PeerSocket::reset()
+{
+    const linger hard{1, 0};
+    ::setsockopt(socket_.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket_.close();
+}
+
 std::string PeerSocket::receive(std::size_t n, Millis limit)
 {
     std::string got;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (got.size() < n) {
-        const auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms || !readable(socket_.fd(), left))
+        if (!waitFor(socket_.fd(), POLLIN, leftUntil(deadline)))
             break;
         char buffer[4096];
         const ssize_t r = ::recv(socket_.fd(), buffer, std::min(sizeof buffer, n - got.size()), 0);
@@ -183,8 +233,7 @@ bool PeerSocket::sawClose(Millis limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms || !readable(socket_.fd(), left))
+        if (!waitFor(socket_.fd(), POLLIN, leftUntil(deadline)))
             return false;
         char buffer[4096];
         if (::recv(socket_.fd(), buffer, sizeof buffer, 0) <= 0)
@@ -192,23 +241,28 @@ bool PeerSocket::sawClose(Millis limit)
     }
 }
 
-PeerListener::PeerListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-{
-    const sockaddr_in a = loopback(0);
-    if (::bind(socket_.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0
-        || ::listen(socket_.fd(), 4) != 0)
-        throw std::runtime_error("test listen failed");
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    ::getsockname(socket_.fd(), reinterpret_cast<sockaddr*>(&bound), &length);
-    port_ = ntohs(bound.sin_port);
-}
+PeerListener::PeerListener() : socket_(listeningSocket(4)), port_(boundPort(socket_)) {}
 
 std::optional<PeerSocket> PeerListener::accept(Millis limit)
 {
-    if (!readable(socket_.fd(), limit))
+    if (!waitFor(socket_.fd(), POLLIN, limit))
         return std::nullopt;
     return PeerSocket(Socket(::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC)));
+}
+
+SilentPort::SilentPort() : listener_(listeningSocket(0)), port_(boundPort(listener_))
+{
+    const sockaddr_in a = loopback(port_);
+    for (int i = 0; i < 2; ++i) {
+        Socket filler(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(filler.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
+        fillers_.push_back(std::move(filler));
+    }
+    // The first filler's handshake fills the queue; the second's, and every
+    // later one, is dropped.
+    pollfd p{fillers_.front().fd(), POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(kDeadline.count())) != 1)
+        throw std::runtime_error("test filler did not connect");
 }
 
 std::pair<Socket, PeerSocket> loopbackPair()
@@ -223,14 +277,13 @@ std::pair<Socket, PeerSocket> loopbackPair()
 
 std::uint16_t closedPort()
 {
-    PeerListener listener;
-    return listener.port();  // closed again when it goes
+    return boundPort(listeningSocket(1));  // closed again at once
 }
 
 std::vector<WireFault> wireFaults()
 {
     return {
-        {"OverLongLine", std::string(kMaxLineLength + 1, '7') + "\r\n", false, kMaxLineLengthExceeded},
+        {"OverLongLine", std::string(net::kMaxLineLength + 1, '7') + "\r\n", false, net::kMaxLineLengthExceeded},
         {"CloseMidLine", "5", true, kConnectionClosedGracefully},
     };
 }

@@ -2,15 +2,11 @@
 
 #include "game/MatchController.h"
 #include "link/LinkWindow.h"
-#include "link/UiQueue.h"
 #include "net/Socket.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,30 +20,31 @@ using net::Socket;
 using Millis = std::chrono::milliseconds;
 inline constexpr Millis kDeadline{5000};  // generous; tests wait on conditions
 
-// A UiQueue that the test thread drains, so window calls happen there.
-class TestQueue : public UiQueue {
+// The link lives on the test's thread, on its Qt event loop: this turns
+// that loop while the test waits. Needs a QCoreApplication (TestMain.cpp).
+class TestLoop {
 public:
-    void post(std::function<void()> work) override;
-    // Runs queued work on this thread until `done` holds or time runs out.
+    // Processes events until `done` holds or time runs out.
     bool runUntil(const std::function<bool()>& done, Millis limit = kDeadline);
-    // Runs one item if there is one within `limit`.
-    bool runOne(Millis limit = kDeadline);
-    std::size_t pending();
-    // Waits, running nothing, until `n` items are queued.
-    bool waitUntilPending(std::size_t n, Millis limit = kDeadline);
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> work_;
+    // Processes events for `span`: to see that nothing more happens.
+    void runFor(Millis span);
+    // Frees what was handed to deleteLater() (links, streams) now, rather
+    // than at some later turn or never.
+    static void freeDeleted();
 };
 
+// Turns the event loop once without waiting, when called on its thread;
+// does nothing on another thread.
+void turnEventLoop();
+
 // Records every call as one short text: "status:Listening",
-// "status:ConnectedTo 10.0.0.1", "listen:1", "beep",
-// "problem:CannotConnect Connection refused", "problem:CannotListen 1200 Address already in use",
-// "newGame", "line:5", "chat:1", "ask:<offered>". With a match attached,
-// lines and new games reach it. A FeedbackRecorder on `calls` puts the
-// sounds and flashes in between.
+// "status:ConnectedTo 10.0.0.1", "status:Connecting 127.0.0.1", "listen:1",
+// "beep", "problem:CannotConnect Connection refused",
+// "problem:CannotListen 1200 Address already in use", "newGame", "line:5",
+// "chat:1", "ask:<offered>". linkChanged() is not recorded: it only asks
+// the window to show what the other calls already said. With a match
+// attached, lines and new games reach it. A FeedbackRecorder on `calls`
+// puts the sounds and flashes in between.
 class FakeWindow : public LinkWindow {
 public:
     void setStatus(game::Status status, const std::string& address) override;
@@ -58,6 +55,7 @@ public:
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     void setSideChatActive(bool active) override { record(active ? "chat:1" : "chat:0"); }
+    void linkChanged() override {}
 
     bool saw(const std::string& call) const;
     int count(const std::string& call) const;
@@ -67,15 +65,24 @@ public:
     std::vector<std::string> calls;
     std::optional<std::string> answer = "127.0.0.1";
     game::MatchController* match = nullptr;
+    // When set, the partner's lines go here alone, neither recorded nor
+    // applied: a flood's hundreds of thousands would fill the record.
+    std::function<void(const std::string&)> takeLine;
+    // Called with each call once it is recorded, from inside it: what the
+    // window might do in its handler.
+    std::function<void(const std::string&)> onCall;
 
 private:
-    void record(std::string call) { calls.push_back(std::move(call)); }
+    void record(std::string call);
 };
 
-// A plain socket playing the partner, to show the bytes on the wire.
+// A plain socket playing the partner, to show the bytes on the wire. Its
+// waits turn the event loop, so the link on this thread goes on meanwhile.
 class PeerSocket {
 public:
     explicit PeerSocket(Socket socket) : socket_(std::move(socket)) {}
+    // A blocking connect: loopback completes it in the kernel, without
+    // waiting for anyone to accept.
     static PeerSocket connectTo(std::uint16_t port, const char* host = "127.0.0.1");
 
     void send(const std::string& bytes);
@@ -87,6 +94,8 @@ public:
     Socket release() { return std::move(socket_); }
     void close() { socket_.close(); }
     void shutdownWrite();  // a half close: we still read
+    // Closes with SO_LINGER 0, so the other end sees a reset, not an end.
+    void reset();
 
 private:
     Socket socket_;
@@ -97,10 +106,25 @@ class PeerListener {
 public:
     PeerListener();
     std::uint16_t port() const { return port_; }
+    // Turns the event loop while it waits.
     std::optional<PeerSocket> accept(Millis limit = kDeadline);
 
 private:
     Socket socket_;
+    std::uint16_t port_ = 0;
+};
+
+// A port on 127.0.0.1 that never answers a connect: its listener's queue is
+// full and nobody accepts, so the kernel drops every further SYN, as a
+// computer that is off does.
+class SilentPort {
+public:
+    SilentPort();
+    std::uint16_t port() const { return port_; }
+
+private:
+    Socket listener_;
+    std::vector<Socket> fillers_;
     std::uint16_t port_ = 0;
 };
 
@@ -114,7 +138,7 @@ struct WireFault {
     const char* name;
     std::string bytes;
     bool halfClose;     // then the partner closes its sending side
-    const char* error;  // the text the read fails with
+    const char* error;  // the reason the link fails with
 };
 inline void PrintTo(const WireFault& fault, std::ostream* os) { *os << fault.name; }
 std::vector<WireFault> wireFaults();

@@ -1,15 +1,24 @@
+// One link::Connection on a real loopback connection: the bytes on the
+// wire, the lines handed on, how the link ends, and the flood bound.
+
 #include "LinkTestSupport.h"
+#include "connection/Dialer.h"
+#include "connection/Stream.h"
 #include "link/Connection.h"
-#include "link/LineReader.h"
-#include "link/LinkError.h"
 #include "link/Outbox.h"
-#include "link/TcpServer.h"
-#include "link/Wakeup.h"
+#include "net/Endpoint.h"
+#include "net/LineReader.h"
+
+#include <QMetaObject>
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace vexmoor::link {
 namespace {
@@ -17,98 +26,151 @@ namespace {
 using namespace test;
 using namespace std::chrono_literals;
 
-// The error text of a read that must fail.
-std::string readError(Connection& connection)
-{
-    try {
-        connection.readLine();
-    } catch (const LinkError& e) {
-        return e.what();
-    }
-    return "no error";
-}
+// What the connection handed on and how it ended.
+struct Heard {
+    std::vector<std::string> lines;
+    std::optional<Connection::End> end;
+    std::string reason;
+};
 
 struct Wire : ::testing::Test {
     Wire()
     {
         auto [near, far] = loopbackPair();
-        connection.emplace(std::move(near));
+        // A stream takes a non-blocking descriptor, as the listener's accept gives it.
+        ::fcntl(near.fd(), F_SETFL, ::fcntl(near.fd(), F_GETFL) | O_NONBLOCK);
+        const net::Endpoint peerAddress = net::peerOf(near);
+        connection::StreamPtr stream(new connection::Stream(std::move(near), peerAddress));
+        link.reset(new Connection(std::move(stream), outbox,
+                                  {[this](const std::string& line) {
+                                       heard.lines.push_back(line);
+                                       if (afterLine)
+                                           afterLine();
+                                   },
+                                   [this](Connection::End end, const std::string& reason) {
+                                       heard.end = end;
+                                       heard.reason = reason;
+                                   }}));
         peer.emplace(std::move(far));
     }
-    std::optional<Connection> connection;
+    ~Wire() override
+    {
+        link.reset();
+        TestLoop::freeDeleted();
+    }
+    bool runUntilEnded() { return ui.runUntil([this] { return heard.end.has_value(); }); }
+
+    TestLoop ui;
+    Outbox outbox;
+    Heard heard;
+    std::function<void()> afterLine;
+    ConnectionPtr link;
     std::optional<PeerSocket> peer;
 };
 
-TEST_F(Wire, EveryMessageIsThreeBytes)
+TEST_F(Wire, EveryMessageIsThreeBytesAndOnlyOnceSendingIsAllowed)
 {
-    for (const char* text : {"1", "5", "9", "C"})
-        connection->writeLine(text);
+    outbox.post("1");  // held until sending is allowed, then first
+    EXPECT_EQ(peer->receive(1, 50ms), "");
+    link->startSending();
+    for (const char* text : {"5", "9", "C"})
+        outbox.post(text);
     EXPECT_EQ(peer->receive(12), "1\r\n5\r\n9\r\nC\r\n");
+    EXPECT_EQ(link->peerAddress(), "127.0.0.1");
 }
 
-TEST_F(Wire, OverLongLineFailsAndTakesNothing)
+TEST_F(Wire, LinesAreHandedOnInOrderAndACloseBetweenLinesIsNoError)
 {
-    peer->send(std::string(kMaxLineLength + 1, 'x') + "\r\n");
-    while (connection->inputBufferEmpty())
-        connection->waitForInput(10);
-    // Twice: the first failure took nothing out of the buffer.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(readError(*connection), "Max line length exceeded.");
-        EXPECT_FALSE(connection->inputBufferEmpty());
-    }
-}
-
-TEST_F(Wire, CloseMidLineDropsThePartialLine)
-{
-    peer->send("12");
+    peer->send("1\r\n\r\n\na\rb\r\n5 and more\r\n");
     peer->close();
-    while (connection->inputBufferEmpty())
-        connection->waitForInput(10);
-    EXPECT_EQ(readError(*connection), "Connection Closed Gracefully.");
-    EXPECT_TRUE(connection->inputBufferEmpty());
-    EXPECT_FALSE(connection->moreToPump());
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"1", "", "", "a\rb", "5 and more"}));
+    EXPECT_EQ(heard.end, Connection::End::Closed);
+    EXPECT_EQ(heard.reason, "");
+    EXPECT_EQ(link->linesHandedOn(), 5);
+    EXPECT_FALSE(link->open());
 }
 
-TEST_F(Wire, CloseBetweenLinesIsNoErrorAndBufferedLinesStillCount)
-{
-    peer->send("5\r\n");
-    peer->close();
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (connection->openBothWays() && std::chrono::steady_clock::now() < deadline)
-        connection->waitForInput(10);
-    EXPECT_FALSE(connection->openBothWays());
-    EXPECT_TRUE(connection->moreToPump()) << "a buffered line is still to be read";
-    EXPECT_EQ(connection->readLine(), "5");
-    EXPECT_FALSE(connection->moreToPump());
-}
+class WireError : public Wire, public ::testing::WithParamInterface<WireFault> {};
 
-TEST_F(Wire, InterruptWakesABlockedReadAtOnce)
+// A line before the fault still counts; the fault ends the link, and the
+// partner sees it end.
+TEST_P(WireError, FailsWithItsReasonAndClosesTheLink)
 {
-    peer->send("5");  // a line that never ends
-    while (connection->inputBufferEmpty())
-        connection->waitForInput(10);
-    auto read = std::async(std::launch::async, [this] { return readError(*connection); });
-    ASSERT_EQ(read.wait_for(50ms), std::future_status::timeout);
-    connection->interrupt();
-    ASSERT_EQ(read.wait_for(kDeadline), std::future_status::ready);
-    EXPECT_EQ(read.get(), "Connection Closed Gracefully.");
+    peer->send("4\r\n");
+    inflict(*peer, GetParam());
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_EQ(heard.lines, std::vector<std::string>{"4"});
+    EXPECT_EQ(heard.end, Connection::End::Failed);
+    EXPECT_EQ(heard.reason, GetParam().error);
     EXPECT_TRUE(peer->sawClose());
 }
 
-TEST_F(Wire, WriteAfterThePeerWentFailsWithoutKillingUs)
+INSTANTIATE_TEST_SUITE_P(Cases, WireError, ::testing::ValuesIn(wireFaults()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Wire, ResetIsAFailureWithTheSystemsWords)
 {
+    peer->reset();
+    ASSERT_TRUE(runUntilEnded());
+    EXPECT_EQ(heard.end, Connection::End::Failed);
+    EXPECT_EQ(heard.reason, "Connection reset by peer");
+}
+
+// A message posted once the link has ended stays for the next link.
+TEST_F(Wire, EndedLinkLeavesTheMessageInTheOutbox)
+{
+    link->startSending();
     peer->close();
-    // The first write may still be accepted; the reset makes a later one fail.
-    std::string error;
-    for (int i = 0; i < 50 && error.empty(); ++i) {
-        try {
-            connection->writeLine("5");
-        } catch (const LinkError& e) {
-            error = e.what();
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(runUntilEnded());
+    outbox.post("7");
+    EXPECT_EQ(outbox.take(), "7");
+}
+
+// Closed from this side: the partner sees the end, and nothing more is
+// handed on or reported, not even what had already come.
+TEST_F(Wire, CloseHereIsSilent)
+{
+    link->startSending();
+    peer->send("5\r\n");
+    link->close();
+    EXPECT_TRUE(peer->sawClose());
+    ui.runFor(50ms);
+    EXPECT_TRUE(heard.lines.empty());
+    EXPECT_FALSE(heard.end);
+    outbox.post("7");
+    EXPECT_EQ(outbox.take(), "7") << "a closed link takes nothing";
+}
+
+// Between a probe posted while a line is handed on and the probe's run,
+// the current turn ends: at most a turn's lines go by. Unbounded, every
+// line already read would be handed on before the probe ran.
+TEST_F(Wire, HandsOnAtMostOneTurnsLinesBeforeOtherEventsRun)
+{
+    constexpr int kLines = 4 * Connection::kLinesPerTurn + 10;
+    std::string burst;
+    for (int i = 0; i < kLines; ++i)
+        burst += std::to_string(i) + "\n";
+    long long mostBetween = 0;
+    bool probing = false;
+    afterLine = [&] {
+        if (probing)
+            return;
+        probing = true;
+        const long long at = link->linesHandedOn();
+        QMetaObject::invokeMethod(
+            link.get(),
+            [&, at] {
+                mostBetween = std::max(mostBetween, link->linesHandedOn() - at);
+                probing = false;
+            },
+            Qt::QueuedConnection);
+    };
+    peer->send(burst);
+    ASSERT_TRUE(ui.runUntil([&] { return heard.lines.size() == static_cast<std::size_t>(kLines); }));
+    EXPECT_LE(mostBetween, Connection::kLinesPerTurn);
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(heard.lines[static_cast<std::size_t>(i)], std::to_string(i));
 }
 
 TEST(OutboxSlot, HoldsOnlyTheLatestMessageUntilTaken)
@@ -122,75 +184,6 @@ TEST(OutboxSlot, HoldsOnlyTheLatestMessageUntilTaken)
     outbox.post("7");
     outbox.discard();
     EXPECT_EQ(outbox.take(), std::nullopt);
-}
-
-// The wait's own limit is far beyond the test's, so a wait that returns was
-// ended by the post.
-TEST_F(Wire, PostEndsTheWait)
-{
-    Outbox outbox;
-    auto wakeup = std::make_shared<Wakeup>();
-    outbox.attach(wakeup);
-    constexpr int kHourMs = 3600 * 1000;
-    std::promise<void> waiting;
-    auto waited = std::async(std::launch::async, [&] {
-        waiting.set_value();
-        connection->waitForInput(kHourMs, wakeup.get());
-    });
-    waiting.get_future().wait();
-    outbox.post("5");
-    const bool ended = waited.wait_for(kDeadline) == std::future_status::ready;
-    if (!ended)
-        connection->interrupt();  // lets the wait go, so the test fails rather than hangs
-    EXPECT_TRUE(ended) << "the post did not end the wait";
-    outbox.detach(wakeup);
-}
-
-// A wait that does not watch the socket still ends with the teardown, and
-// one started after it does not sleep at all.
-TEST_F(Wire, InterruptEndsAWaitThatReadsNothing)
-{
-    auto wakeup = std::make_shared<Wakeup>();
-    connection->wakeOnInterrupt(wakeup);
-    peer->send("5\r\n");  // input that the wait must leave alone
-    std::promise<void> waiting;
-    auto waited = std::async(std::launch::async, [&] {
-        waiting.set_value();
-        connection->waitForWakeup(*wakeup);
-    });
-    waiting.get_future().wait();
-    EXPECT_EQ(waited.wait_for(50ms), std::future_status::timeout);
-    connection->interrupt();
-    const bool ended = waited.wait_for(kDeadline) == std::future_status::ready;
-    if (!ended)
-        wakeup->notify();  // so the test fails rather than hangs
-    EXPECT_TRUE(ended) << "the teardown did not end the wait";
-    EXPECT_TRUE(connection->inputBufferEmpty());
-    auto late = std::async(std::launch::async, [&] { connection->waitForWakeup(*wakeup); });
-    const bool lateEnded = late.wait_for(kDeadline) == std::future_status::ready;
-    if (!lateEnded)
-        wakeup->notify();
-    EXPECT_TRUE(lateEnded) << "a wait after the teardown slept";
-    connection->wakeOnInterrupt(nullptr);
-}
-
-// A session that fails at once (as a partner's arrival does when no
-// descriptor is left for its pump) ends only that partner: the server closes
-// it and takes the next one.
-TEST(Server, FailingSessionClosesThePartnerAndTheNextIsTaken)
-{
-    std::atomic<int> arrivals{0};
-    TcpServer server(0, [&](Connection&) {
-        ++arrivals;
-        throw LinkError("no descriptor left");
-    });
-    ASSERT_FALSE(server.activate());
-
-    for (int i = 1; i <= 2; ++i) {
-        PeerSocket partner = PeerSocket::connectTo(server.port());
-        EXPECT_TRUE(partner.sawClose());
-        EXPECT_EQ(arrivals, i);
-    }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "LinkFixture.h"
-#include "link/HostSide.h"
-#include "link/LinkError.h"
-#include "link/LineReader.h"
+#include "link/Connection.h"
 
 #include <gtest/gtest.h>
 
@@ -72,19 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
         FirstLineCase{"AfterLoss", "E1 R5 E2 R3 E9 R7", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Hosting, LinesFromOneSegmentAreAppliedInOrderOnePerItem)
+// Each line is applied as it is handed on: its sound and flash come
+// before the next line is looked at.
+TEST_F(Hosting, LinesFromOneSegmentAreAppliedInOrder)
 {
     PeerSocket p = partner();
-    p.send("1\r\n\r\n\na\rb\r\n5 and more\r\n");
-    ASSERT_TRUE(ui.waitUntilPending(5));
     const std::size_t before = window.calls.size();
-    ASSERT_TRUE(ui.runOne());
-    EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message", "flash"}));
+    p.send("1\r\n\r\n\na\rb\r\n5 and more\r\n");
     ASSERT_TRUE(runUntilSeen("line:5 and more"));
     EXPECT_EQ(window.since(before), (Calls{"line:1", "sound:message", "flash", "line:", "line:", "line:a\rb",
                                            "line:5 and more", "sound:message", "flash"}));
     EXPECT_EQ(match.board().text(1), " O");
     EXPECT_EQ(match.board().text(5), " O");
+    EXPECT_EQ(link().hostedLink()->linesHandedOn(), 5);
 
     match.playOwnMove(9);
     EXPECT_EQ(p.receive(3), "9\r\n");
@@ -139,9 +137,8 @@ TEST_F(Hosting, PortInUseIsToldAndNothingClaimsToListen)
 {
     FakeWindow otherWindow;
     vexmoor::test::FeedbackRecorder otherFeedback{otherWindow.calls};
-    TestQueue otherUi;
     Outbox otherOutbox;
-    GameLink other(otherWindow, otherFeedback, otherUi, otherOutbox, LinkConfig{link().listenPort(), 0, hostFile});
+    GameLink other(otherWindow, otherFeedback, otherOutbox, LinkConfig{link().listenPort(), 0, hostFile});
     other.listen();
     EXPECT_FALSE(other.serverActive());
     EXPECT_EQ(otherWindow.calls, (Calls{"status:Listening", "status:ListenFailed", "listen:0",
@@ -166,7 +163,6 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     };
     FakeWindow window;
     vexmoor::test::FeedbackRecorder feedback{window.calls};
-    TestQueue ui;
     Outbox outbox;
     std::optional<GameLink> link;
     // UndefinedBehaviorSanitizer checks an object's type on its first call
@@ -176,14 +172,9 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     static_cast<LinkWindow&>(window).setListenChecked(false);
     static_cast<vexmoor::game::StatusPanel&>(window).setStatus(vexmoor::game::Status::Listening);
     window.calls.clear();
-    try {
-        throw LinkError("warm-up");
-    } catch (const LinkError& error) {
-        EXPECT_STREQ(error.what(), "warm-up");
-    }
     {
         NoDescriptors full;
-        link.emplace(window, feedback, ui, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"});
+        link.emplace(window, feedback, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"});
         link->listen();
     }
     EXPECT_FALSE(link->serverActive());

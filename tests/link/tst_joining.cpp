@@ -1,12 +1,12 @@
 #include "LinkFixture.h"
 #include "link/HostFile.h"
-#include "link/LineReader.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace vexmoor::link {
 namespace {
@@ -30,12 +30,14 @@ TEST_F(Joining, StopsListeningAsksConnectsAndPumps)
     const std::size_t before = window.calls.size();
     PeerSocket h = join();
 
-    EXPECT_EQ(window.since(before), (Calls{"listen:0", "ask:", "status:ConnectedTo 127.0.0.1", "sound:connect",
-                                           "listen:0"}));
+    EXPECT_EQ(window.since(before), (Calls{"listen:0", "ask:", "status:Connecting 127.0.0.1",
+                                           "status:ConnectedTo 127.0.0.1", "sound:connect", "listen:0"}));
     EXPECT_FALSE(link().serverActive());
     EXPECT_FALSE(link().hosting());
-    EXPECT_TRUE(link().receiveThreadRunning());
+    EXPECT_FALSE(link().connecting());
+    ASSERT_TRUE(link().joinedLink());
     EXPECT_EQ(fileText(hostFile), "127.0.0.1");
+    EXPECT_EQ(h.receive(1, 50ms), "") << "the message posted before was sent";
 
     h.send("5\r\n");
     EXPECT_TRUE(runUntilSeen("line:5"));
@@ -72,14 +74,80 @@ TEST_F(Joining, EmptyAddressUsesTheLastHostAndEmptiesHostFile)
     EXPECT_EQ(fileText(hostFile), "");
 }
 
-TEST_F(Joining, RefusedConnectIsToldAndStartsNoThread)
+// Nothing is decided inside the call: the attempt's outcome comes from
+// the event loop.
+TEST_F(Joining, RefusedConnectIsToldFromTheEventLoop)
 {
     connectPort = closedPort();
     link().connectToPartner();
-    EXPECT_TRUE(window.saw("problem:CannotConnect Connection refused"));
-    EXPECT_FALSE(window.saw("sound:connect"));
-    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_EQ(window.calls, (Calls{"listen:0", "ask:", "status:Connecting 127.0.0.1"}));
+    EXPECT_TRUE(link().connecting());
+    ASSERT_TRUE(runUntilSeen("problem:CannotConnect Connection refused"));
+    EXPECT_EQ(window.since(3), (Calls{"status:Listening", "problem:CannotConnect Connection refused"}));
+    EXPECT_FALSE(link().connecting());
+    EXPECT_FALSE(link().clientConnected());
+    EXPECT_FALSE(link().joinedLink());
 }
+
+// A host that never answers: the attempt ends at its bound, the event
+// loop going on meanwhile.
+TEST_F(Joining, SilentHostTimesOutAtTheBound)
+{
+    SilentPort silent;
+    connectPort = silent.port();
+    link().setConnectBound(1500ms);
+    link().connectToPartner();
+    ASSERT_TRUE(ui.runUntil([&] { return !link().connecting(); }, 30s));
+    EXPECT_EQ(window.calls, (Calls{"listen:0", "ask:", "status:Connecting 127.0.0.1", "status:Listening",
+                                   "problem:CannotConnect Connection timed out"}));
+}
+
+struct Abandon {
+    const char* name;
+    std::function<void(GameLink&)> action;
+    Calls effects;  // at once; "%u" stands for the plain host's port
+};
+void PrintTo(const Abandon& c, std::ostream* os) { *os << c.name; }
+
+class JoiningAbandoned : public Joining, public ::testing::WithParamInterface<Abandon> {};
+
+// An attempt abandoned says so at once and nothing more later, not even
+// once its bound has run out.
+TEST_P(JoiningAbandoned, SaysListeningAndNothingMore)
+{
+    const Abandon& c = GetParam();
+    SilentPort silent;
+    connectPort = silent.port();
+    link().setConnectBound(1000ms);
+    link().connectToPartner();
+    ASSERT_TRUE(link().connecting());
+    window.answer = "127.0.0.1:" + std::to_string(host.port());  // for the connect that abandons it
+    const std::size_t before = window.calls.size();
+    c.action(link());
+    Calls effects = c.effects;
+    for (std::string& call : effects)
+        if (const auto mark = call.find("%u"); mark != std::string::npos)
+            call.replace(mark, 2, std::to_string(host.port()));
+    EXPECT_EQ(window.since(before), effects);
+    ui.runFor(2500ms);
+    Calls later = window.since(before + effects.size());
+    if (c.name == std::string("ConnectAgain")) {
+        EXPECT_EQ(later, (Calls{"status:ConnectedTo " + *window.answer, "sound:connect", "listen:0"}));
+        EXPECT_TRUE(host.accept());
+    } else {
+        EXPECT_EQ(later, Calls{});
+        EXPECT_FALSE(link().connecting());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoiningAbandoned,
+    ::testing::Values(
+        Abandon{"Listen", [](GameLink& l) { l.listen(); }, {"status:Listening", "status:Listening", "listen:1"}},
+        Abandon{"BreakLink", [](GameLink& l) { l.breakLink(); }, {"chat:1", "status:Listening", "status:Listening"}},
+        Abandon{"ConnectAgain", [](GameLink& l) { l.connectToPartner(); },
+                {"listen:0", "status:Listening", "ask:127.0.0.1", "status:Connecting 127.0.0.1:%u"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct TypedAddress {
     const char* name;
@@ -108,7 +176,7 @@ TEST_P(JoiningTyped, ConnectsWhereTheTextSaysAndRemembersItAsTyped)
     window.answer = typed;
 
     link().connectToPartner();
-    ASSERT_TRUE(window.saw("status:ConnectedTo " + typed)) << window.calls.back();
+    ASSERT_TRUE(runUntilSeen("status:ConnectedTo " + typed)) << window.calls.back();
     const net::Accepted joined = net::acceptClient(partner.socket, net::Mode::Blocking);
     EXPECT_EQ(net::addressText(joined.peer), c.listenOn);
     EXPECT_EQ(fileText(hostFile), typed);
@@ -143,14 +211,15 @@ TEST_F(Joining, TextThatIsNoAddressIsAHostNotFound)
     EXPECT_EQ(link().partnerAddress(), "[::1]x");
 }
 
-TEST_F(Joining, HostLeavingEndsTheThreadWithOneBeepAndNoOtherEffect)
+TEST_F(Joining, HostLeavingBetweenLinesBeepsOnceAndNothingElse)
 {
     PeerSocket h = join();
+    h.send("5\r\n");
     const std::size_t before = window.calls.size();
     h.close();
     ASSERT_TRUE(runUntilSeen("beep"));
-    EXPECT_EQ(window.since(before), (Calls{"beep"}));
-    EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
+    EXPECT_EQ(window.since(before), (Calls{"line:5", "sound:message", "flash", "beep"}));
+    EXPECT_FALSE(link().clientConnected());
 }
 
 class JoiningError : public Joining, public ::testing::WithParamInterface<WireFault> {};
@@ -162,10 +231,8 @@ TEST_P(JoiningError, EndsSilentlyAndClosesTheLink)
     inflict(h, GetParam());
     // The host sees the link end instead of sending into a dead one.
     EXPECT_TRUE(h.sawClose());
-    EXPECT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
-    ui.runUntil([&] { return ui.pending() == 0; });
-    EXPECT_EQ(window.since(before), Calls{});
     EXPECT_FALSE(link().clientConnected());
+    EXPECT_EQ(window.since(before), Calls{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoiningError,
@@ -188,20 +255,19 @@ TEST(HostFile, ReadsTheFirstLineAndWritesNoLineBreak)
     ::unlink(path.c_str());
 }
 
-// Two copies on loopback: moves travel both ways through the real pumps.
+// Two copies on loopback, on the one event loop: moves travel both ways.
 TEST(TwoCopies, PlayAMoveEachWay)
 {
     struct Copy {
         FakeWindow window;
         vexmoor::test::FeedbackRecorder feedback{window.calls};
-        TestQueue ui;
         Outbox outbox;
         game::MatchController match{outbox, feedback};
         std::unique_ptr<GameLink> link;
         Copy(std::uint16_t connectPort, const std::string& file)
         {
             window.match = &match;
-            link = std::make_unique<GameLink>(window, feedback, ui, outbox, LinkConfig{0, connectPort, file});
+            link = std::make_unique<GameLink>(window, feedback, outbox, LinkConfig{0, connectPort, file});
         }
     };
     const std::string file = ::testing::TempDir() + "host-two-" + std::to_string(::getpid()) + ".txt";
@@ -209,14 +275,18 @@ TEST(TwoCopies, PlayAMoveEachWay)
     host.link->listen();
     Copy joiner(host.link->listenPort(), file);
     joiner.link->connectToPartner();
-    ASSERT_TRUE(host.ui.runUntil([&] { return host.window.saw("newGame"); }));
+    TestLoop ui;
+    ASSERT_TRUE(ui.runUntil([&] { return host.window.saw("newGame") && joiner.link->clientConnected(); }));
 
     host.match.playOwnMove(5);
-    ASSERT_TRUE(joiner.ui.runUntil([&] { return joiner.window.saw("line:5"); }));
+    ASSERT_TRUE(ui.runUntil([&] { return joiner.window.saw("line:5"); }));
     EXPECT_EQ(joiner.match.board().text(5), " O");
     joiner.match.playOwnMove(1);
-    ASSERT_TRUE(host.ui.runUntil([&] { return host.window.saw("line:1"); }));
+    ASSERT_TRUE(ui.runUntil([&] { return host.window.saw("line:1"); }));
     EXPECT_EQ(host.match.board().text(1), " O");
+    joiner.link.reset();
+    host.link.reset();
+    TestLoop::freeDeleted();
     ::unlink(file.c_str());
 }
 

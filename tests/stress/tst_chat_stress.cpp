@@ -6,7 +6,6 @@
 #include "ProcessProbe.h"
 #include "chat/ServerSocket.h"
 #include "link/GameLink.h"
-#include "link/LinkError.h"
 #include "link/Outbox.h"
 
 #include <QCoreApplication>
@@ -165,10 +164,9 @@ TEST(ChatCrowd, ServesAFewAndClosesTheRestAtOnce)
         lt::PeerSocket client = lt::PeerSocket::connectTo(port);
         if (i < kStaying)
             staying.push_back(std::move(client));
-        // Now and then a turn of the event loop, as the window would have,
-        // so the listener's queue never fills.
-        if (i % 20 == 19)
-            QCoreApplication::processEvents();
+        // A turn of the event loop, as the window would have, so the
+        // listener's queue never fills: it takes one client per turn.
+        QCoreApplication::processEvents();
     }
     const qsizetype served = ServerSocket::kMaxClients;
     // Settled when the listener holds only the served clients' descriptors.
@@ -319,28 +317,18 @@ struct BothPorts {
         chatter.close();
         partner.close();
         pump([&] { return window.saw("sound:disconnect") && chat.feedback.count("disconnect") == 1; });
-        // The same for what a full table meets next: a partner whose pump
-        // cannot be had, and the game server's accept thread ending.
-        try {
-            throw vexmoor::link::LinkError("no descriptor");
-        } catch (const std::exception&) {
-        }
-        link.close();
-        link.listen();
     }
-    void runEvents() { ui.runOne(0ms); }
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
     {
-        return pumpUntil(done, limit, [this] { runEvents(); });
+        return pumpUntil(done, limit);
     }
 
     ChatListener chat;
     lt::FakeWindow window;
     vexmoor::test::FeedbackRecorder feedback{window.calls};
-    lt::TestQueue ui;
     vexmoor::link::Outbox outbox;
     vexmoor::game::MatchController match{outbox, feedback};
-    vexmoor::link::GameLink link{window, feedback, ui, outbox, {0, 0, "/nonexistent/host.txt"}};
+    vexmoor::link::GameLink link{window, feedback, outbox, {0, 0, "/nonexistent/host.txt"}};
 };
 
 constexpr rlim_t kLowLimit = 64;

@@ -1,17 +1,21 @@
 // The game link under load and against partners that misbehave, on real
 // loopback sockets: churn on the game port during a game, partners that
-// flood, dribble, reset or never read, and leaving while each goes on.
+// flood, dribble, reset or never read, and leaving while each goes on. The
+// link lives on this thread's event loop; the tests turn it while they wait.
 
 #include "LinkFixture.h"
 #include "ProcessProbe.h"
-#include "link/HandOff.h"
+#include "connection/Stream.h"
+#include "link/Connection.h"
+#include "net/LineReader.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -46,6 +50,8 @@ struct LinkStress : LinkFixture {
         link().listen();
         return partner();
     }
+    PeerSocket partnerOn(bool joined) { return joined ? join() : listenAndPartner(); }
+    const Connection* linkOf(bool joined) { return joined ? link().joinedLink() : link().hostedLink(); }
     // Our move on `mine` reaches the partner; its move on `theirs` reaches us.
     void exchange(PeerSocket& p, int mine, int theirs)
     {
@@ -57,14 +63,6 @@ struct LinkStress : LinkFixture {
     }
 };
 
-// Closes with SO_LINGER 0, so the other end sees a reset, not an end.
-void reset(PeerSocket& p)
-{
-    Socket s = p.release();
-    const linger hard{1, 0};
-    ::setsockopt(s.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-}
-
 TEST_F(LinkStress, ChurnOnTheGamePortDuringAGameLeavesNothingBehind)
 {
     PeerSocket p = listenAndPartner();
@@ -75,6 +73,7 @@ TEST_F(LinkStress, ChurnOnTheGamePortDuringAGameLeavesNothingBehind)
     constexpr int kCycles = 2000;
     for (int i = 0; i < kCycles; ++i) {
         PeerSocket::connectTo(link().listenPort()).close();
+        turnEventLoop();  // as the window's loop turns; the listener's queue never fills
         if (i % 700 == 0)
             exchange(p, moves[i / 700][0], moves[i / 700][1]);
     }
@@ -85,6 +84,7 @@ TEST_F(LinkStress, ChurnOnTheGamePortDuringAGameLeavesNothingBehind)
     EXPECT_TRUE(settled);
     EXPECT_EQ(match.state().won + match.state().lost + match.state().drawn, 0);
     EXPECT_FALSE(window.saw("sound:disconnect"));  // the game's partner stayed
+    EXPECT_EQ(window.count("newGame"), 1);
 
     p.close();
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
@@ -116,48 +116,43 @@ int acceptQueue(std::uint16_t port)
     return -1;
 }
 
-// Partners that connect and leave in a tight loop while the window is busy:
-// each one's coming and going wait for the window before the next is taken
-// (or, still seeing the last one there, closed at once), so the window's
-// queue holds one partner's effects at most, and each partner is still
-// greeted and seen off in order.
-TEST_F(LinkStress, ChurningPartnersWaitForTheWindowAndAreEachSeenInOrder)
+// Partners that connect and leave in a tight loop: one partner at a time is
+// served, each greeted and seen off before the next is greeted; one that
+// comes while another is still there is closed without a word; and none of
+// them is left behind.
+TEST_F(LinkStress, ChurningPartnersAreServedOneAtATimeAndEachSeenInOrder)
 {
     link().listen();
     const std::uint16_t port = link().listenPort();
+    const int fds = openDescriptors();
+    const std::size_t before = window.calls.size();
     constexpr int kPartners = 300;
-    std::thread churn([port] {
+    std::atomic<bool> churned{false};
+    std::thread churn([port, &churned] {
         for (int i = 0; i < kPartners; ++i)
             PeerSocket::connectTo(port).close();
+        churned = true;
     });
-    churn.join();  // all of them connected while nothing ran here
+    const bool settled = ui.runUntil(
+        [&] { return churned && acceptQueue(port) == 0 && openDescriptors() == fds; }, 60s);
+    churn.join();
+    ui.runFor(50ms);
+    ASSERT_TRUE(settled);
 
     // One partner's arrival and departure. A partner gone before the new
     // game reached it may also be reported as an error, in between.
     const Calls stay{"listen:0", "status:ConnectedTo 127.0.0.1", "sound:connect", "newGame",
                      "status:Listening", "sound:disconnect"};
-    std::size_t mostPending = 0;
-    int partners = 0;
-    while (acceptQueue(port) > 0 || ui.pending() > 0) {
-        ASSERT_TRUE(ui.waitUntilPending(1)) << "partner " << partners;
-        const std::size_t from = window.calls.size();
-        const int left = window.count("sound:disconnect");
-        while (window.count("sound:disconnect") == left) {
-            ASSERT_TRUE(ui.waitUntilPending(1)) << "partner " << partners;
-            mostPending = std::max(mostPending, ui.pending());
-            ui.runOne();
-        }
-        Calls seen;
-        for (const std::string& call : window.since(from))
-            if (std::find(stay.begin(), stay.end(), call) != stay.end())
-                seen.push_back(call);
-        ASSERT_EQ(seen, stay) << "partner " << partners;
-        ++partners;
-    }
-    std::printf("churn: %d partners connected, %d taken; at most %zu effects waited\n", kPartners, partners,
-                mostPending);
-    EXPECT_GT(partners, 0);
-    EXPECT_LE(mostPending, 3u);
+    Calls seen;
+    for (const std::string& call : window.since(before))
+        if (std::find(stay.begin(), stay.end(), call) != stay.end())
+            seen.push_back(call);
+    const int partners = window.count("newGame");
+    std::printf("churn: %d partners connected, %d served\n", kPartners, partners);
+    ASSERT_GT(partners, 0);
+    ASSERT_EQ(seen.size(), stay.size() * static_cast<std::size_t>(partners));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], stay[i % stay.size()]) << "call " << i;
 }
 
 TEST_F(LinkStress, LinesSentOneByteAtATimeArriveWholeAndInOrder)
@@ -165,7 +160,7 @@ TEST_F(LinkStress, LinesSentOneByteAtATimeArriveWholeAndInOrder)
     PeerSocket p = listenAndPartner();
     for (char c : std::string("1\r\n\r\n7x\r\n3\n")) {
         p.send(std::string(1, c));
-        std::this_thread::sleep_for(3ms);
+        ui.runFor(2ms);  // each byte is read on its own, most likely
     }
     ASSERT_TRUE(runUntilSeen("line:3"));
     EXPECT_EQ(lines(window), (Calls{"line:1", "line:", "line:7x", "line:3"}));
@@ -179,91 +174,97 @@ TEST_F(LinkStress, ResetByTheHostedPartnerIsReportedAndTheNextIsAccepted)
 {
     PeerSocket p = listenAndPartner();
     exchange(p, 5, 1);
-    reset(p);
+    const std::size_t before = window.calls.size();
+    p.reset();
     ASSERT_TRUE(runUntilSeen("sound:disconnect"));
-    EXPECT_TRUE(window.saw("problem:HostingError Connection reset by peer"));
+    EXPECT_EQ(window.since(before), (Calls{"status:InternalError", "problem:HostingError Connection reset by peer",
+                                           "status:Listening", "sound:disconnect"}));
     PeerSocket next = partner();
     EXPECT_EQ(window.count("newGame"), 2);
 }
 
-TEST_F(LinkStress, ResetByTheJoinedHostEndsTheReceiveThreadSilently)
+TEST_F(LinkStress, ResetByTheJoinedHostEndsTheLinkSilently)
 {
     PeerSocket h = join();
-    reset(h);
-    ASSERT_TRUE(ui.runUntil([&] { return !link().receiveThreadRunning(); }));
-    EXPECT_FALSE(window.saw("beep"));
-    for (const std::string& call : window.calls)
-        EXPECT_EQ(call.rfind("problem:", 0), std::string::npos) << call;
+    const std::size_t before = window.calls.size();
+    h.reset();
+    ASSERT_TRUE(ui.runUntil([&] { return !link().clientConnected(); }));
+    ui.runFor(50ms);
+    EXPECT_EQ(window.since(before), Calls{});
 }
 
-// The partner takes nothing while we keep posting: our writes fill its
-// window and the network thread blocks in its write. The UI side never
-// waits for it, and leaving still ends the blocked thread.
+// The partner takes nothing while we keep posting: the kernel's buffers
+// fill, and what they do not hold waits with us. Each post returns at once,
+// and each is one line: no more waits than was posted, and the partner,
+// once it reads, gets every line once, in order. Leaving does not wait for
+// the partner either.
 class NeverReads : public LinkStress, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(NeverReads, PostsReturnWhileTheNetworkThreadIsBlockedInAWrite)
+TEST_P(NeverReads, PostsReturnAndEachPostIsOneLine)
 {
     const bool joined = GetParam();
-    PeerSocket p = joined ? join() : listenAndPartner();
-    const int small = 1024;
-    Socket s = p.release();
-    ::setsockopt(s.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    // The link's own end gets a small send buffer too, so it fills quickly.
-    const int ours = stress::facingSocket(s.fd());
+    PeerSocket p = partnerOn(joined);
+    // Small socket buffers on both ends, so that they fill after a few
+    // kilobytes. (A tiny receive buffer would make the reading below crawl.)
+    const int small = 16 * 1024;
+    ::setsockopt(p.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const int ours = stress::facingSocket(p.fd());
     ASSERT_GE(ours, 0);
     ::setsockopt(ours, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    p = PeerSocket(std::move(s));
 
-    // Posts while the network thread sits in one send() throughout. A send
-    // seen blocked may still go on while the partner's buffer takes what is
-    // on the way, so a round counts only when the thread is in send() before
-    // and after it and not one byte more went out in between; until then the
-    // round is tried again.
-    const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
-    bool returned = true;
-    bool heldThroughout = false;
-    while (returned && !heldThroughout && std::chrono::steady_clock::now() < giveUp) {
-        outbox.post("5");
-        std::this_thread::yield();
-        if (!stress::threadBlockedInSend(ours))
-            continue;
-        const long before = stress::bytesOnTheWay(ours, p.fd());
-        // Posting must not wait for the blocked thread. Should it, leaving
-        // below unblocks it, so a fault fails the test instead of hanging it.
-        auto posting = std::async(std::launch::async, [&] {
-            for (int i = 0; i < 1000; ++i)
-                outbox.post("5");
+    constexpr int kPosts = 100'000;  // 300 kB, far beyond what the buffers hold
+    for (int round = 0; round < 2; ++round) {
+        const auto took = timed([&] {
+            for (int i = 0; i < kPosts; ++i) {
+                outbox.post(std::to_string(i % 9 + 1));
+                if (i % 1000 == 0)
+                    turnEventLoop();
+            }
         });
-        returned = posting.wait_for(kHangGuard) == std::future_status::ready;
-        heldThroughout = stress::threadBlockedInSend(ours) && stress::bytesOnTheWay(ours, p.fd()) == before;
+        const long onTheWay = stress::bytesOnTheWay(ours, p.fd());
+        std::printf("never reads (%s): %d posts took %lld ms, %ld bytes in the kernel's buffers\n",
+                    joined ? "joined" : "hosted", kPosts, static_cast<long long>(took.count()), onTheWay);
+        EXPECT_LT(took, kHangGuard);
+        EXPECT_LT(onTheWay, 3L * kPosts) << "the buffers held everything: nothing waited with us";
+        if (round == 1)
+            break;
+
+        // The partner reads now: every post arrives, once, in order.
+        const std::string got = p.receive(3 * kPosts, 60s);
+        std::string expected;
+        for (int i = 0; i < kPosts; ++i)
+            expected += std::to_string(i % 9 + 1) + "\r\n";
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the lines differ from what was posted";
+        EXPECT_EQ(p.receive(1, 50ms), "") << "more than was posted";
     }
 
+    // Leaving with the buffers full again.
     const auto took = timed([&] { link().endForExit(); });
     std::printf("never reads (%s): leaving took %lld ms\n", joined ? "joined" : "hosted",
                 static_cast<long long>(took.count()));
-    EXPECT_TRUE(returned) << "a post waited for the network thread";
-    EXPECT_TRUE(heldThroughout) << "the network thread never stayed blocked in its write";
     EXPECT_LT(took, kHangGuard);
-    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_FALSE(link().clientConnected());
     EXPECT_FALSE(link().serverActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, NeverReads, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Joined" : "Hosted"; });
 
-// A partner sends well-formed lines as fast as TCP carries them while the UI
-// side applies none. The network thread stops reading once the hand-off is
-// full, so the partner is held back by TCP and our memory stays flat; a post
-// still goes out meanwhile; and once the UI side drains, every line has
-// arrived, in order.
+// A partner sends well-formed lines as fast as TCP carries them. The link
+// reads a chunk, hands on a turn's lines at a time and reads nothing more
+// while whole lines wait, so TCP holds the partner back: our memory stays
+// flat, the lines waiting stay within one chunk, the event loop keeps
+// turning (a zero-interval timer fires between turns), a post still goes
+// out meanwhile, and every line arrives, in order.
 class Flood : public LinkStress, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(Flood, IsHeldBackAtTheHandOffAndEveryLineArrivesInOrder)
+TEST_P(Flood, IsHeldBackAndEveryLineArrivesInOrder)
 {
     const bool joined = GetParam();
-    PeerSocket p = joined ? join() : listenAndPartner();
-    const std::shared_ptr<const HandOff> handOff = joined ? link().joinedLines() : link().hostedLines();
-    ASSERT_TRUE(handOff);
+    PeerSocket p = partnerOn(joined);
+    const Connection* connection = linkOf(joined);
+    ASSERT_TRUE(connection);
     // Small socket buffers on both ends, so that TCP holds the partner back
     // after a few kilobytes rather than megabytes.
     const int small = 16 * 1024;
@@ -274,10 +275,27 @@ TEST_P(Flood, IsHeldBackAtTheHandOffAndEveryLineArrivesInOrder)
 
     // Move lines for cell 5, each with its number behind it (only the first
     // character counts), so the order shows.
-    constexpr int kLines = 100'000;  // megabytes, where TCP holds back kilobytes
+    constexpr int kLines = 1'000'000;  // about 11 MB, where TCP holds back kilobytes
     std::string flood;
     for (int i = 0; i < kLines; ++i)
         flood += "5 " + std::to_string(i) + "\r\n";
+    long long taken = 0;
+    long long outOfOrder = -1;
+    window.takeLine = [&](const std::string& line) {
+        if (outOfOrder < 0 && line != "5 " + std::to_string(taken))
+            outOfOrder = taken;
+        ++taken;
+    };
+    // Lines handed on between two ticks of a zero-interval timer.
+    long long lastTick = 0, mostBetweenTicks = 0, ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        mostBetweenTicks = std::max(mostBetweenTicks, taken - lastTick);
+        lastTick = taken;
+        ++ticks;
+    });
+
     const long before = stress::statusKb("VmRSS");
     std::atomic<std::size_t> sent{0};
     std::thread partnerSends([&] {
@@ -291,47 +309,42 @@ TEST_P(Flood, IsHeldBackAtTheHandOffAndEveryLineArrivesInOrder)
             // the link went; the checks below tell
         }
     });
+    ticker.start();
 
-    // Held back: the hand-off is full and the partner sits in its send.
-    const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
-    while (!(handOff->full() && stress::threadBlockedInSend(p.fd())) && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(2s);  // the flood goes on a while
-    const long grown = stress::statusKb("VmRSS") - before;
-    std::printf("flood (%s): %zu of %zu bytes sent while held back, %d lines waiting (most ever %d), "
-                "resident memory %+ld KiB\n",
-                joined ? "joined" : "hosted", sent.load(), flood.size(), handOff->waiting(),
-                handOff->mostEverWaiting(), grown);
-    EXPECT_LT(sent.load(), flood.size() / 2) << "the partner was not held back";
-    EXPECT_EQ(handOff->waiting(), HandOff::kMostWaiting);
-    EXPECT_LE(handOff->mostEverWaiting(), HandOff::kMostWaiting);
-    // Unbounded, the queued lines alone would take over 10 MiB.
-    EXPECT_LT(grown, 4 * 1024) << "KiB";
-
-    // The network thread never waits for the UI side: a post still leaves.
+    // Half way, a post still goes out. The guard is wide for slow builds
+    // (sanitizers) on a busy machine.
+    EXPECT_TRUE(ui.runUntil([&] { return taken >= kLines / 2; }, 90s));
     outbox.post("7");
     EXPECT_EQ(p.receive(3), "7\r\n");
-
-    // The UI side drains; the held-back partner gets its bytes out. The
-    // guard is wide for slow builds (a thread sanitizer) on a busy machine.
-    const bool drained = ui.runUntil([&] { return handOff->appliedCount() == kLines; }, 90s);
+    const bool drained = ui.runUntil([&] { return taken == kLines; }, 90s);
+    ticker.stop();
+    const long grown = stress::statusKb("VmRSS") - before;
     EXPECT_TRUE(drained);
     if (!drained)
         ::shutdown(p.fd(), SHUT_RDWR);  // lets the partner's send go
     partnerSends.join();
-    EXPECT_LE(handOff->mostEverWaiting(), HandOff::kMostWaiting);
-    int next = 0;
-    for (const std::string& call : window.calls) {
-        if (call.rfind("line:", 0) != 0)
-            continue;
-        if (call != "line:5 " + std::to_string(next)) {
-            ADD_FAILURE() << "line " << next << " arrived as " << call;
-            break;
-        }
-        ++next;
-    }
-    EXPECT_EQ(next, kLines);
-    EXPECT_EQ(match.board().text(5), " O");
+
+    std::printf("flood (%s): %lld of %d lines, most ever waiting %d, at most %lld lines between %lld ticks, "
+                "resident memory %+ld KiB\n",
+                joined ? "joined" : "hosted", taken, kLines, connection->mostEverWaiting(), mostBetweenTicks, ticks,
+                grown);
+    EXPECT_EQ(outOfOrder, -1) << "line " << outOfOrder << " out of order";
+    EXPECT_EQ(connection->linesHandedOn(), kLines);
+    // Whole lines wait only from what one read took in, with a line begun
+    // before it: a line is at least a byte.
+    EXPECT_GT(connection->mostEverWaiting(), 0) << "a turn never had to stop";
+    EXPECT_LE(connection->mostEverWaiting(),
+              static_cast<int>(connection::Stream::kReadChunk + net::kMaxLineLength));
+    // A turn hands on at most kLinesPerTurn; the tick may come only after a
+    // turn of reading and one of waiting lines. Unbounded, a whole read of
+    // thousands of lines would go by between two ticks.
+    EXPECT_LE(mostBetweenTicks, 2 * Connection::kLinesPerTurn);
+#ifndef __SANITIZE_ADDRESS__
+    // Unbounded, the lines read ahead would take megabytes. AddressSanitizer
+    // holds freed blocks back on purpose, so its figure says nothing of ours.
+    EXPECT_LT(grown, 4 * 1024) << "KiB";
+#endif
+    EXPECT_EQ(window.count("sound:disconnect"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, Flood, ::testing::Values(false, true),
@@ -344,9 +357,12 @@ TEST_F(LinkStress, LeavingWhileBothPartnersDribbleEnds)
     PeerSocket p = listenAndPartner();
     h.send("5");
     p.send("6");
-    std::this_thread::sleep_for(50ms);
+    ui.runFor(50ms);
     EXPECT_LT(timed([&] { link().close(); }), kHangGuard);
-    EXPECT_FALSE(link().receiveThreadRunning());
+    EXPECT_FALSE(link().clientConnected());
+    EXPECT_FALSE(link().serverActive());
+    EXPECT_TRUE(h.sawClose());
+    EXPECT_TRUE(p.sawClose());
 }
 
 }  // namespace

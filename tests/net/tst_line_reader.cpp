@@ -1,11 +1,11 @@
-#include "link/LineReader.h"
+#include "net/LineReader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vexmoor::link {
+namespace vexmoor::net {
 namespace {
 
 using Status = LineScan::Status;
@@ -86,4 +86,4 @@ TEST(ScanLineStream, SameLinesWhereverTheStreamIsSplit)
 }
 
 }  // namespace
-}  // namespace vexmoor::link
+}  // namespace vexmoor::net
