@@ -27,13 +27,17 @@ TEST_F(Hosting, ListenTwiceOnlyRewritesStatusAndCheck)
     EXPECT_EQ(link().listenPort(), port);
 }
 
-TEST_F(Hosting, PartnerArrivingStartsANewGame)
+// The arrival's effects come before anything the partner sends.
+TEST_F(Hosting, PartnerArrivingStartsANewGameBeforeItsFirstLine)
 {
     const std::size_t before = window.calls.size();
-    PeerSocket p = partner();
-    EXPECT_EQ(window.since(before),
-              (Calls{"listen:0", "status:ConnectedTo 127.0.0.1", "sound:connect", "newGame"}));
+    PeerSocket p = PeerSocket::connectTo(link().listenPort());
+    p.send("5\r\n");
+    ASSERT_TRUE(runUntilSeen("line:5"));
+    EXPECT_EQ(window.since(before), (Calls{"listen:0", "status:ConnectedTo 127.0.0.1", "sound:connect", "newGame",
+                                           "line:5", "sound:message", "flash"}));
     EXPECT_TRUE(link().hosting());
+    EXPECT_EQ(link().partnerAddress(), "127.0.0.1");
 }
 
 struct FirstLineCase {
@@ -168,9 +172,12 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     // UndefinedBehaviorSanitizer checks an object's type on its first call
     // through a base, and that check needs a pipe: make the first calls of
     // the failing path here, while descriptors are there, so the sanitizer
-    // remembers them instead of reporting every object as invalid.
+    // remembers them instead of reporting every object as invalid: the
+    // window's calls, and a whole link made, listening and gone.
     static_cast<LinkWindow&>(window).setListenChecked(false);
     static_cast<vexmoor::game::StatusPanel&>(window).setStatus(vexmoor::game::Status::Listening);
+    GameLink(window, feedback, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"}).listen();
+    TestLoop::freeDeleted();
     window.calls.clear();
     {
         NoDescriptors full;

@@ -317,6 +317,9 @@ struct BothPorts {
         chatter.close();
         partner.close();
         pump([&] { return window.saw("sound:disconnect") && chat.feedback.count("disconnect") == 1; });
+        // The same for what a full table meets next: the link's close.
+        link.close();
+        link.listen();
     }
     bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s)
     {
