@@ -3,8 +3,6 @@
 #include "net/Endpoint.h"
 #include "net/LineReader.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
 namespace vexmoor::link {
@@ -13,6 +11,9 @@ Connection::Connection(connection::StreamPtr stream, Outbox& outbox, Handlers ha
     : stream_(std::move(stream)), outbox_(outbox), handlers_(std::move(handlers)),
       peerAddress_(net::addressText(stream_->peer()))
 {
+    nextTurn_.setSingleShot(true);
+    nextTurn_.setInterval(0);
+    connect(&nextTurn_, &QTimer::timeout, this, &Connection::handOnLines);
     connect(stream_.get(), &connection::Stream::received, this, &Connection::onReceived);
     connect(stream_.get(), &connection::Stream::peerClosed, this, &Connection::onPeerClosed);
     connect(stream_.get(), &connection::Stream::errorOccurred, this,
@@ -50,6 +51,7 @@ void Connection::close()
     }
     stream_.reset();
     input_.clear();
+    nextTurn_.stop();
 }
 
 void Connection::onReceived(const QByteArray& bytes)
@@ -74,7 +76,7 @@ void Connection::onPeerClosed(const QString& reason)
 // rest in the next turn, reading paused meanwhile.
 void Connection::handOnLines()
 {
-    turnScheduled_ = false;
+    nextTurn_.stop();
     QPointer<Connection> alive(this);
     for (int handed = 0; alive && stream_; ++handed) {
         net::LineScan scan = net::scanLine(input_);
@@ -93,10 +95,7 @@ void Connection::handOnLines()
         if (handed == kLinesPerTurn) {
             mostWaiting_ = std::max(mostWaiting_, static_cast<int>(std::count(input_.begin(), input_.end(), '\n')));
             stream_->pauseReading(true);
-            if (!turnScheduled_) {
-                turnScheduled_ = true;
-                QTimer::singleShot(0, this, &Connection::handOnLines);
-            }
+            nextTurn_.start();
             return;
         }
         input_.erase(0, scan.consumed);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,10 @@ public:
     // Neither ended nor closed by the partner: a line written now can still
     // arrive.
     bool open() const { return stream_ && !peerClosed_; }
+    // Its end has been told, or it was closed here: nothing more comes of
+    // it. A partner that closed is not ended while its last lines are
+    // still being handed on.
+    bool ended() const { return !stream_; }
     // The partner's address; IPv4 partners of a dual-stack socket in plain
     // dotted form.
     const std::string& peerAddress() const { return peerAddress_; }
@@ -72,7 +77,10 @@ private:
     std::string input_;
     bool sending_ = false;
     bool peerClosed_ = false;
-    bool turnScheduled_ = false;
+    // The next turn's lines: a zero timer runs once the window system's
+    // events that came meanwhile have been handled, where a queued call
+    // would run in the same pass as the one that queued it.
+    QTimer nextTurn_;
     long long handedOn_ = 0;
     int mostWaiting_ = 0;
 };

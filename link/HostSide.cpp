@@ -33,7 +33,8 @@ void HostSide::yieldToJoining()
 void HostSide::deactivate()
 {
     listener_.close();
-    if (partnerLink_ && partnerLink_->open()) {
+    nextPartner_.reset();
+    if (partnerLink_ && !partnerLink_->ended()) {
         partnerLink_->close();
         partnerLeft();
     }
@@ -43,9 +44,18 @@ void HostSide::deactivate()
 void HostSide::take(connection::Stream* client)
 {
     connection::StreamPtr stream(client);
-    // One partner at a time: the newcomer goes with nothing written.
-    if (partnerLink_ && partnerLink_->open())
+    if (partnerLink_ && !partnerLink_->ended()) {
+        // One partner at a time: the newcomer goes with nothing written,
+        // unless the last one is only leaving still.
+        if (!partnerLink_->open() && !nextPartner_)
+            nextPartner_ = std::move(stream);
         return;
+    }
+    serve(std::move(stream));
+}
+
+void HostSide::serve(connection::StreamPtr stream)
+{
     partnerLink_ = ConnectionPtr(new Connection(
         std::move(stream), outbox_,
         {[this](const std::string& line) { window_.applyLine(line); },
@@ -77,6 +87,10 @@ void HostSide::partnerEnded(Connection::End end, const std::string& reason)
     }
     partnerLeft();
     window_.linkChanged();
+    if (nextPartner_) {
+        partnerLink_.reset();
+        serve(std::move(nextPartner_));
+    }
 }
 
 void HostSide::partnerLeft()

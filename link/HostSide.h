@@ -13,8 +13,9 @@ namespace vexmoor::link {
 
 // The hosting side: the game server on its port and the one partner it
 // serves at a time. A second partner who connects meanwhile is closed at
-// once, with nothing written to it. Everything runs on the UI thread, in
-// the order the network brings it.
+// once, with nothing written to it; one who comes while the last is still
+// leaving (its last lines being handed on) waits for that to end.
+// Everything runs on the UI thread, in the order the network brings it.
 class HostSide {
 public:
     HostSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t port);
@@ -41,6 +42,7 @@ public:
 
 private:
     void take(connection::Stream* client);
+    void serve(connection::StreamPtr stream);
     void partnerArrived(const std::string& address);
     void partnerEnded(Connection::End end, const std::string& reason);
     void partnerLeft();
@@ -53,6 +55,7 @@ private:
     std::string partner_;
     connection::Listener listener_;
     ConnectionPtr partnerLink_;
+    connection::StreamPtr nextPartner_;  // come while the last was leaving
 };
 
 }  // namespace vexmoor::link

@@ -18,7 +18,7 @@ quiet_ctest() {
   tail -n 3 "$dir/ctest.log"
 }
 
-echo "== game and link under ThreadSanitizer =="
+echo "== the plain C++ layers (net, game) under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DVEXMOOR_WITH_QT=OFF -DVEXMOOR_SANITIZE=thread >/dev/null
 cmake --build build-tsan

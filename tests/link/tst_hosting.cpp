@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 #include <optional>
 #include <sys/resource.h>
 
@@ -103,6 +107,35 @@ TEST_F(Hosting, SecondPartnerIsClosedWithoutAByteWhileTheFirstPlays)
     outbox.post("3");
     EXPECT_EQ(first.receive(3), "3\r\n");
     EXPECT_EQ(window.count("sound:connect"), 1);
+}
+
+// A partner who closes after a flood of lines is still leaving while they
+// are handed on, a turn at a time; the next one to come waits for that,
+// and nothing of the first is lost.
+TEST_F(Hosting, NextPartnerWaitsWhileTheLastOnesLinesAreHandedOn)
+{
+    PeerSocket first = partner();
+    std::string lines;
+    for (int i = 0; i < 20 * Connection::kLinesPerTurn; ++i)
+        lines += "x\r\n";  // no move: nothing is answered
+    first.send(lines);
+    first.close();
+    // Its close is read with its lines, in one read; the lines then take
+    // twenty turns. The second partner comes after the first of them.
+    const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
+    while (window.count("line:x") == 0 && std::chrono::steady_clock::now() < giveUp)
+        QCoreApplication::processEvents();  // one pass, not a span of time
+    ASSERT_GT(window.count("line:x"), 0);
+    ASSERT_LT(window.count("line:x"), 20 * Connection::kLinesPerTurn);
+    PeerSocket second = PeerSocket::connectTo(link().listenPort());
+    ASSERT_TRUE(ui.runUntil([&] { return window.count("newGame") == 2; }));
+    EXPECT_EQ(window.count("line:x"), 20 * Connection::kLinesPerTurn);
+    const auto calls = window.since(0);
+    const auto left = std::find(calls.begin(), calls.end(), "sound:disconnect");
+    ASSERT_NE(left, calls.end());
+    EXPECT_EQ(std::count(left, calls.end(), "line:x"), 0) << "a line of the first after it left";
+    EXPECT_EQ(std::count(left, calls.end(), "sound:connect"), 1) << "the second came after the first left";
+    EXPECT_FALSE(second.sawClose(std::chrono::milliseconds(50)));
 }
 
 TEST_F(Hosting, PartnerLeavingBetweenLinesIsNoError)
