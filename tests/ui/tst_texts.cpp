@@ -29,6 +29,8 @@ void TextsTest::statusTexts()
     using vexmoor::ui::statusText;
     QCOMPARE(statusText(Status::Listening), QStringLiteral("Luisteren..."));
     QCOMPARE(statusText(Status::ListenFailed), QStringLiteral("Luisteren mislukt"));
+    QCOMPARE(statusText(Status::Connecting, QStringLiteral("10.0.0.2:40123")),
+             QStringLiteral("Verbinden met 10.0.0.2:40123..."));
     QCOMPARE(statusText(Status::ConnectedTo, QStringLiteral("10.0.0.2")),
              QStringLiteral("Verbonden met: 10.0.0.2"));
     QCOMPARE(statusText(Status::InternalError), QStringLiteral("500-Onbekende Interne Fout"));
