@@ -67,7 +67,7 @@ void Stream::write(QByteArrayView bytes)
     const bool idle = outgoing_.isEmpty() && !connecting_;
     outgoing_.append(bytes);
     if (idle)
-        send();
+        sendQueued();  // a failure is told from the event loop
     else
         writable_.setEnabled(true);
 }
@@ -141,28 +141,16 @@ void Stream::onWritable()
         if (!alive || !socket_.valid())
             return;
     }
-    // A failure found here is this turn's to report.
-    while (!outgoing_.isEmpty()) {
-        const ssize_t n = ::send(socket_.fd(), outgoing_.constData(), size_t(outgoing_.size()), MSG_NOSIGNAL);
-        if (n >= 0) {
-            outgoing_.remove(0, n);
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            end(errno);
-            return;
-        }
-        break;
-    }
-    writable_.setEnabled(!outgoing_.isEmpty());
+    if (const int error = sendQueued())
+        end(error);
 }
 
-// Sends what the kernel takes now, from inside write(); the rest, and any
-// failure, is left to the writable notifier, so nothing is emitted here.
-void Stream::send()
+// Sends what the kernel takes now and watches for room for the rest. A
+// failure is returned as its errno value, with the bytes left queued, so
+// write() can leave it for the writable notifier to report.
+int Stream::sendQueued()
 {
+    int error = 0;
     while (!outgoing_.isEmpty()) {
         const ssize_t n = ::send(socket_.fd(), outgoing_.constData(), size_t(outgoing_.size()), MSG_NOSIGNAL);
         if (n > 0) {
@@ -171,9 +159,12 @@ void Stream::send()
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            error = errno;
         break;
     }
     writable_.setEnabled(!outgoing_.isEmpty());
+    return error;
 }
 
 // An open connection has ended: by the peer (0, a reset, a broken pipe) or

@@ -66,7 +66,7 @@ private:
     void attach(net::Socket socket, const net::Endpoint& peer, bool connecting);
     void onReadable();
     void onWritable();
-    void send();
+    int sendQueued();
     void end(int systemError);
 
     net::Socket socket_;
