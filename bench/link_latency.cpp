@@ -47,12 +47,12 @@ public:
         connected = status == vexmoor::game::Status::ConnectedTo;
     }
     void setListenChecked(bool) override {}
-    void systemBeep() override {}
+    void joinedLinkEnded() override {}
     void showProblem(const vexmoor::link::Problem& problem) override
     {
         std::fprintf(stderr, "%s\n", problem.reason.c_str());
     }
-    void newGame() override {}
+    void hostedPartnerArrived() override {}
     void applyLine(const std::string&) override
     {
         applied = Clock::now();

@@ -63,7 +63,7 @@ void MatchController::sendMessage(const std::string& message)
     outbox_.post(message);
 }
 
-bool MatchController::draw()
+bool MatchController::enableNewGameWhenFull()
 {
     const bool full = board_.markedCount() == 9;
     state_.newGameEnabled = full;
@@ -77,7 +77,7 @@ void MatchController::judgeOwnMove()
 
 void MatchController::judgePartnerMove()
 {
-    evaluate(CellColour::Red, state_.partnerWon, state_.lost, ResultSound::BeepLst, false);
+    evaluate(CellColour::Red, state_.partnerWon, state_.lost, ResultSound::GameLost, false);
 }
 
 // The two judgements take the same steps in the same order; they differ in
@@ -87,7 +87,7 @@ void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
                                ResultSound sound, bool newGameAfterLine)
 {
     lineFound = board_.scanLines(colour);
-    if (lineFound || draw()) {
+    if (lineFound || enableNewGameWhenFull()) {
         swapSymbol();
         state_.gameOver = true;
     }
@@ -95,9 +95,9 @@ void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
         ++counter;
         feedback_.playResultSound(sound);
     }
-    if (draw() && !state_.partnerWon && !state_.localWon) {
+    if (enableNewGameWhenFull() && !state_.partnerWon && !state_.localWon) {
         ++state_.drawn;
-        feedback_.playResultSound(ResultSound::BeepDrw);
+        feedback_.playResultSound(ResultSound::GameDrawn);
     }
     if (lineFound)
         state_.newGameEnabled = newGameAfterLine;
@@ -106,7 +106,7 @@ void MatchController::evaluate(CellColour colour, bool& lineFound, int& counter,
 void MatchController::startNewGame()
 {
     state_.gameOver = false;
-    const bool full = draw();
+    const bool full = enableNewGameWhenFull();
     board_.reset();
     state_.waitingForPartner = state_.symbol == Symbol::O;
     if ((state_.localWon || full) && !state_.partnerWon)

@@ -30,8 +30,6 @@ public:
     void judgeOwnMove();
     // After the partner's move: the partner's line turns red and counts as lost.
     void judgePartnerMove();
-    // Whether the board is full; "Nieuw Spel" is enabled exactly then.
-    bool draw();
 
     const MatchState& state() const { return state_; }
     const Board& board() const { return board_; }
@@ -40,6 +38,9 @@ public:
     void resetFlags();
 
 private:
+    // "Nieuw Spel" is enabled exactly while the board is full; returns
+    // whether it is.
+    bool enableNewGameWhenFull();
     std::string localMark() const;
     std::string partnerMark() const;
     void swapSymbol();

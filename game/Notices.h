@@ -13,6 +13,6 @@ enum class Status { Listening, ListenFailed, Connecting, ConnectedTo, InternalEr
 enum class LinkSound { Message, Connect, Disconnect };
 
 // The sounds of a game's end; never muted.
-enum class ResultSound { GameWon, BeepLst, BeepDrw };
+enum class ResultSound { GameWon, GameLost, GameDrawn };
 
 }  // namespace vexmoor::game

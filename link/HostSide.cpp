@@ -76,7 +76,7 @@ void HostSide::partnerArrived(const std::string& address)
     partner_ = address;
     window_.setStatus(game::Status::ConnectedTo, address);
     feedback_.playLinkSound(game::LinkSound::Connect);
-    window_.newGame();
+    window_.hostedPartnerArrived();
 }
 
 void HostSide::partnerEnded(Connection::End end, const std::string& reason)

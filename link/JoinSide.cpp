@@ -82,7 +82,7 @@ void JoinSide::attemptFailed(const QString& reason)
 void JoinSide::linkEnded(Connection::End end)
 {
     if (end == Connection::End::Closed)
-        window_.systemBeep();
+        window_.joinedLinkEnded();
     window_.linkChanged();
 }
 
@@ -103,7 +103,7 @@ void JoinSide::disconnect()
     disconnected();
     // The link's end as the far side's would be told: this side's close
     // is no failure.
-    window_.systemBeep();
+    window_.joinedLinkEnded();
 }
 
 void JoinSide::disconnected()

@@ -8,15 +8,15 @@
 
 namespace vexmoor::link {
 
-// What the game link asks of the window, besides the status panel and the
-// sounds (game::Feedback). Every call is made on the UI thread, the
-// link's own home.
+// What the game link asks of the table that owns it, besides the status
+// panel and the sounds (game::Feedback). Every call is made on the UI
+// thread, the link's own home.
 class LinkWindow : public game::StatusPanel {
 public:
     virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
-    virtual void systemBeep() = 0;                             // a joined link has ended
+    virtual void joinedLinkEnded() = 0;                        // the joined link has ended: the system's beep
     virtual void showProblem(const Problem& problem) = 0;      // a message box; never waits for the user
-    virtual void newGame() = 0;                                // a partner arrived: the board is cleared
+    virtual void hostedPartnerArrived() = 0;                   // the board is cleared for a new game
     virtual void applyLine(const std::string& text) = 0;       // a line the partner sent
     // The address dialog, offering `last` fully selected. nullopt on Cancel.
     virtual std::optional<std::string> askAddress(const std::string& last) = 0;

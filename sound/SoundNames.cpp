@@ -16,8 +16,8 @@ QString soundName(game::ResultSound sound)
 {
     switch (sound) {
     case game::ResultSound::GameWon: return QStringLiteral("GameWon");
-    case game::ResultSound::BeepLst: return QStringLiteral("BeepLst");
-    case game::ResultSound::BeepDrw: return QStringLiteral("BeepDrw");
+    case game::ResultSound::GameLost: return QStringLiteral("BeepLst");
+    case game::ResultSound::GameDrawn: return QStringLiteral("BeepDrw");
     }
     return {};
 }

@@ -16,7 +16,7 @@ SoundPlayer::SoundPlayer(std::unique_ptr<SoundOutput> output, const QString& sou
     // The result sounds are still looked up when played; the output may
     // ready them beforehand so that their first playing is as quick.
     for (game::ResultSound result :
-         {game::ResultSound::GameWon, game::ResultSound::BeepLst, game::ResultSound::BeepDrw})
+         {game::ResultSound::GameWon, game::ResultSound::GameLost, game::ResultSound::GameDrawn})
         prepare(soundName(result));
 }
 

@@ -60,19 +60,7 @@ BoardVoice::BoardVoice(QWidget& window, const std::array<QWidget*, 9>& cells,
 {
 }
 
-void BoardVoice::partnerLine(const game::Board& before, const game::Board& after)
-{
-    const bool cleared = after.markedCount() == 0 && before.markedCount() > 0;
-    if (cleared)
-        announcer_.add(caption(Caption::NewGameNews));
-    for (game::CellIndex n = 1; n <= 9; ++n) {
-        if (before.enabled(n) && !after.enabled(n))
-            announcer_.add(partnerMoveNews(n, QString::fromStdString(after.text(n))));
-    }
-}
-
-void BoardVoice::refresh(const game::Board& board, const game::MatchState& state, bool linked,
-                         const QString& status)
+void BoardVoice::showNames(const game::Board& board, const game::MatchState& state)
 {
     for (game::CellIndex n = 1; n <= 9; ++n) {
         const game::Cell& c = board.cell(n);
@@ -82,22 +70,24 @@ void BoardVoice::refresh(const game::Board& board, const game::MatchState& state
         {Caption::WonLabel, state.won}, {Caption::LostLabel, state.lost}, {Caption::DrawnLabel, state.drawn}}};
     for (int i = 0; i < 3; ++i)
         setName(counters_[i], counterName(counts[i].first, counts[i].second));
+}
 
-    if (seen_) {
-        if (state.won > last_.won)
-            announcer_.add(caption(Caption::GameWonNews));
-        if (state.lost > last_.lost)
-            announcer_.add(caption(Caption::GameLostNews));
-        if (state.drawn > last_.drawn)
-            announcer_.add(caption(Caption::GameDrawnNews));
-        if (linked && !linked_)
-            announcer_.add(status);
-        if (!linked && linked_)
-            announcer_.add(caption(Caption::LinkLostNews));
+void BoardVoice::tell(const std::vector<table::News>& news, const QString& status)
+{
+    using Kind = table::News::Kind;
+    for (const table::News& item : news) {
+        switch (item.kind) {
+        case Kind::NewGame: announcer_.add(caption(Caption::NewGameNews)); break;
+        case Kind::PartnerMoved:
+            announcer_.add(partnerMoveNews(item.cell, QString::fromStdString(item.mark)));
+            break;
+        case Kind::GameWon: announcer_.add(caption(Caption::GameWonNews)); break;
+        case Kind::GameLost: announcer_.add(caption(Caption::GameLostNews)); break;
+        case Kind::GameDrawn: announcer_.add(caption(Caption::GameDrawnNews)); break;
+        case Kind::Linked: announcer_.add(status); break;
+        case Kind::LinkLost: announcer_.add(caption(Caption::LinkLostNews)); break;
+        }
     }
-    seen_ = true;
-    last_ = state;
-    linked_ = linked;
     announcer_.flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/Board.h"
 #include "game/MatchState.h"
+#include "table/TableView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -39,27 +41,22 @@ private:
 };
 
 // What a screen reader hears of the board: each cell and counter named
-// after what it shows, and the news of a partner's move, a game's end and
-// the game link coming or going.
+// after what it shows, and the table's news worded and told.
 class BoardVoice {
 public:
     BoardVoice(QWidget& window, const std::array<QWidget*, 9>& cells,
                const std::array<QLabel*, 3>& counters);
 
-    // A partner's line was applied; `before` is the board it found.
-    void partnerLine(const game::Board& before, const game::Board& after);
-    // The window has been brought up to date: names follow the board, the
-    // results and the link become news, and the news is told.
-    void refresh(const game::Board& board, const game::MatchState& state, bool linked,
-                 const QString& status);
+    // Names follow the board and the counters.
+    void showNames(const game::Board& board, const game::MatchState& state);
+    // The news of one event, told as one text; a link that came up is told
+    // as the `status` that says with whom.
+    void tell(const std::vector<table::News>& news, const QString& status);
 
 private:
     std::array<QWidget*, 9> cells_;
     std::array<QLabel*, 3> counters_;
     Announcer announcer_;
-    bool seen_ = false;  // the first refresh only takes note
-    game::MatchState last_;
-    bool linked_ = false;
 };
 
 }  // namespace vexmoor::ui

@@ -1,25 +1,15 @@
 #pragma once
 
-#include "game/ComputerPartner.h"
-#include "game/MatchController.h"
-#include "game/PartnerRoute.h"
-#include "link/GameLink.h"
-#include "chat/ChatEvents.h"
-#include "lan/Announcement.h"
-#include "lan/Discovery.h"
-#include "wan/InternetReach.h"
-#include "ui/LinkFeedback.h"
-#include "ui/QueuedCalls.h"
+#include "table/GameTable.h"
+#include "table/TableView.h"
 
 #include <QMainWindow>
 
 #include <array>
-#include <chrono>
-#include <cstdint>
-#include <optional>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -27,10 +17,8 @@ class QPlainTextEdit;
 class QToolButton;
 class QWindow;
 
-namespace vexmoor::chat {
-class ChatClient;
-class ChatLog;
-class ServerSocket;
+namespace vexmoor::link {
+class Outbox;
 }
 
 namespace vexmoor::sound {
@@ -45,62 +33,29 @@ class InternetPanel;
 class AboutBox;
 class BoardVoice;
 
-struct WindowConfig {
-    link::LinkConfig link;        // game ports and host.txt
-    quint16 chatPort = 1024;      // the side-chat listener
-    quint16 chatPartnerPort = 1024;  // the partner's, where the chat panel sends
-    // Finding partners on the local network: the program passes the real
-    // one; windows made by tests stay off the network.
-    std::function<std::unique_ptr<lan::Discovery>()> discovery = lan::makeNoDiscovery;
-    // How long the computer thinks before it moves, so a person sees the
-    // move arrive; and its chance (a seed), which tests fix.
-    std::chrono::milliseconds computerPause{500};
-    // The home router that maps the listening ports for partners on the
-    // internet: the program passes the real one; with none (tests), the
-    // window asks no router and its internet panel stays empty.
-    std::function<std::unique_ptr<wan::Router>()> router;
-    wan::ReachConfig reach;  // the lease, and where this computer's IPv6 address comes from
-    std::optional<std::uint32_t> computerSeed;
-};
-
-// The main window. A thin layer: it shows what the match, the link and the
-// side chat keep, and turns window events into their handlers.
-class MainWindow : public QMainWindow,
-                   public game::Feedback,
-                   public link::LinkWindow,
-                   public chat::ChatEvents {
+// The main window: a view of the table. It shows what the table tells it,
+// in the words of `Texts`, and turns the player's clicks, keys and menu
+// choices into calls on the table.
+class MainWindow : public QMainWindow, public table::TableView {
     Q_OBJECT
 public:
-    MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, WindowConfig config = {},
+    MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, table::TableConfig config = {},
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Run once after construction, as the program starts.
     void start();
 
-    // Menu and button handlers.
-    void onCellClicked(game::CellIndex n);
-    void onChooseX();
-    void onChooseO();
-    void onNewGame();
-    void onMute();
-    void onListen();
-    void onConnect();
-    void onBreakLink();
+    // What a menu item or button does beyond the table.
+    void onListen() { table_->listen(); }
+    void onConnect() { table_->connectToPartner(); }
+    void onBreakLink() { table_->breakLink(); }
     void onExit();
     void onOpenChat();
     void onAbout();
-    void onDialogTookFocus();
-    void onPlayComputer();
-    void onComputerLevel(game::Level level);
-    void onInternetReach();
 
     // What tests and the glue look at.
-    const game::MatchController& match() const { return match_; }
-    bool playingComputer() const { return computer_ != nullptr; }
-    link::GameLink& gameLink() { return *link_; }
-    chat::ServerSocket& serverSocket() { return *chatListener_; }
-    chat::ChatLog& chatLog() { return *chatLog_; }
+    table::GameTable& table() { return *table_; }
     QString statusText() const;
     QString internetText() const;  // the internet panel's whole text
     CellEdit* cell(game::CellIndex n) const { return cells_.at(n - 1); }
@@ -111,27 +66,18 @@ public:
     QPlainTextEdit* memo();
     ChatPanel* chatPanel() { return &chatPanelNow(); }
 
-    // game::Feedback
-    void playLinkSound(game::LinkSound sound) override;
-    void playResultSound(game::ResultSound sound) override;
-    void flashWindow() override;
-
-    // link::LinkWindow and chat::ChatEvents
-    void setStatus(game::Status status, const std::string& address) override;
-
-    // link::LinkWindow
-    void setListenChecked(bool checked) override;
-    void systemBeep() override;
+    // table::TableView
+    void showTable(const table::TableState& state) override;
+    void showStatus(game::Status status, const std::string& address) override;
+    void showComputerStatus(game::Level level) override;
+    void showReach(const wan::ReachView& reach, bool switchedOn) override;
     void showProblem(const link::Problem& problem) override;
-    void newGame() override;
-    void applyLine(const std::string& text) override;
-    std::optional<std::string> askAddress(const std::string& last) override;
-    void setSideChatActive(bool active) override;
-    void linkChanged() override;
-
-    // chat::ChatEvents
     void showSocketError(connection::SocketError error) override;
+    void tellNews(const std::vector<table::News>& news) override;
+    void joinedLinkEnded() override;
+    void flash() override;
     void chatLogChanged() override;
+    std::optional<std::string> askAddress(const std::string& last) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -140,44 +86,12 @@ private:
     void buildControls();
     ChatPanel& chatPanelNow();
     void buildMenus();
-    void refresh();
-    void refreshCell(game::CellIndex n);
+    void showCell(const game::Cell& cell, CellEdit* edit);
     void onFocusWindowChanged(QWindow* now);
     void showMessageBox(const QString& text);
-    void announce();
-    void startComputerGame();
-    void endComputerGame();
-    void wantInternetPorts();
-    void showReach(const wan::ReachView& view);
 
-    link::Outbox& outbox_;
-    sound::SoundPlayer& sounds_;
-    game::PartnerRoute route_;  // the player's messages: to the link or the computer
-    game::MatchController match_;
-    std::unique_ptr<chat::ChatLog> chatLog_;
-    std::unique_ptr<chat::ServerSocket> chatListener_;  // the side chat's port
-    // The link's sounds, counting its links; a partner who comes ends a
-    // game against the computer.
-    LinkFeedback linkFeedback_{*this, [this] { endComputerGame(); }};
-    std::unique_ptr<game::ComputerPartner> computer_;  // while it plays the partner
-    game::Level computerLevel_ = game::Level::Medium;
-    const std::chrono::milliseconds computerPause_;
-    const std::optional<std::uint32_t> computerSeed_;
-    std::unique_ptr<lan::Discovery> discovery_;
-    std::unique_ptr<lan::Announcement> announcement_;
-    // Work raised elsewhere (the router's thread, the computer), run here in
-    // order; the window is brought up to date after each.
-    QueuedCalls uiQueue_{*this, [this] { refresh(); }};
-    // The router's mapping of the listening ports; its changes come back
-    // through the queue above.
-    std::unique_ptr<wan::InternetReach> internet_;
-    wan::ReachView reach_;
-    std::unique_ptr<chat::ChatClient> chatClient_;
     std::unique_ptr<AboutBox> aboutBox_;
     std::unique_ptr<BoardVoice> voice_;  // what a screen reader hears of the board
-    // Last, so it goes first: its links say nothing more to a window that
-    // is going.
-    std::unique_ptr<link::GameLink> link_;
 
     std::array<CellEdit*, 9> cells_{};
     std::array<QLabel*, 3> counters_{};  // won, lost, drawn
@@ -196,9 +110,11 @@ private:
     ChatPanel* chatPanel_ = nullptr;
     QSize closedSize_;  // the window's one size while the chat panel is closed
 
-    bool listenChecked_ = false;
     QWindow* lastFocusWindow_ = nullptr;
     bool closing_ = false;
+    // Last, so it goes first: nothing of the table speaks to a window that
+    // is going.
+    std::unique_ptr<table::GameTable> table_;
 };
 
 }  // namespace vexmoor::ui

@@ -72,14 +72,14 @@ void MainWindow::buildControls()
     connectButton_->setIconSize(QSize(20, 20));
     connectButton_->setGeometry(8, 4, 27, 28);
     connectButton_->setToolTip(caption(Caption::ConnectButtonTip));
-    connect(connectButton_, &QToolButton::clicked, this, &MainWindow::onConnect);
+    connect(connectButton_, &QToolButton::clicked, this, [this] { onConnect(); });
 
     spareConnectButton_ = new QToolButton(panel);
     spareConnectButton_->setObjectName(QStringLiteral("spareConnectButton"));
     spareConnectButton_->setAutoRaise(true);
     spareConnectButton_->setGeometry(440, 3, 27, 28);
     spareConnectButton_->hide();
-    connect(spareConnectButton_, &QToolButton::clicked, this, &MainWindow::onConnect);
+    connect(spareConnectButton_, &QToolButton::clicked, this, [this] { onConnect(); });
 
     addLabel(panel, "wonLabel", caption(Caption::WonLabel), 38);
     counters_[0] = addLabel(panel, "wonCount", QStringLiteral("0"), 148);
@@ -93,10 +93,10 @@ void MainWindow::buildControls()
         auto* cell = new CellEdit(client);
         cell->setObjectName(QStringLiteral("cell%1").arg(n));
         cell->setGeometry(QRect(kCellPos[n - 1], QSize(121, 118)));
-        connect(cell, &CellEdit::clicked, this, [this, n] { onCellClicked(n); });
+        connect(cell, &CellEdit::clicked, this, [this, n] { table_->clickCell(n); });
         // Typed text becomes the cell's text; no handler runs.
         connect(cell, &QLineEdit::textEdited, this, [this, n](const QString& text) {
-            match_.board().setText(n, text.toStdString());
+            table_->typeInCell(n, text.toStdString());
         });
         cells_[n - 1] = cell;
         board[n - 1] = cell;
@@ -105,7 +105,7 @@ void MainWindow::buildControls()
     // chain, row by row, then the picture button. It is moved past one
     // cell at a time: Qt 6.4 leaves the chain as it was when asked to move
     // a widget past more than its neighbour in one step.
-    new BoardKeys(board, [this](game::CellIndex n) { onCellClicked(n); }, this);
+    new BoardKeys(board, [this](game::CellIndex n) { table_->clickCell(n); }, this);
     for (QWidget* cell : board)
         setTabOrder(cell, connectButton_);
     connectButton_->setAccessibleName(caption(Caption::ConnectButtonTip));
@@ -143,7 +143,7 @@ ChatPanel& MainWindow::chatPanelNow()
     memo->setGeometry(400, 227, 338, 182);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->hide();
-    chatPanel_ = new ChatPanel(*chatClient_, *chatLog_, memo, centralWidget()->width(), this);
+    chatPanel_ = new ChatPanel(table_->chatClient(), table_->chatLog(), memo, centralWidget()->width(), this);
     return *chatPanel_;
 }
 
@@ -154,36 +154,39 @@ QPlainTextEdit* MainWindow::memo()
 
 void MainWindow::buildMenus()
 {
-    auto add = [this](QMenu* menu, const char* name, const QString& text, auto handler,
-                      bool checkable = false) {
+    auto add = [this](QMenu* menu, const char* name, const QString& text,
+                      std::function<void()> handler, bool checkable = false) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(checkable);
-        connect(action, &QAction::triggered, this, [this, handler] {
-            (this->*handler)();
-            refresh();
-        });
+        if (handler)
+            connect(action, &QAction::triggered, this, std::move(handler));
         return action;
+    };
+    using table::GameTable;
+    auto onTable = [this](void (GameTable::*handler)()) {
+        return [this, handler] { (table_.get()->*handler)(); };
     };
 
     QMenu* file = menuBar()->addMenu(caption(Caption::FileMenu));
-    add(file, "openChat", caption(Caption::OpenChat), &MainWindow::onOpenChat);
-    listenAction_ = add(file, "listen", caption(Caption::Listen), &MainWindow::onListen, true);
-    add(file, "connect", caption(Caption::Connect), &MainWindow::onConnect);
-    add(file, "breakLink", caption(Caption::BreakLink), &MainWindow::onBreakLink);
-    internetAction_ = add(file, "internetReach", caption(Caption::InternetReach),
-                          &MainWindow::onInternetReach, true);
+    add(file, "openChat", caption(Caption::OpenChat), [this] { onOpenChat(); });
+    listenAction_ = add(file, "listen", caption(Caption::Listen), onTable(&GameTable::listen), true);
+    add(file, "connect", caption(Caption::Connect), onTable(&GameTable::connectToPartner));
+    add(file, "breakLink", caption(Caption::BreakLink), onTable(&GameTable::breakLink));
+    internetAction_ = add(file, "internetReach", caption(Caption::InternetReach), {}, true);
+    connect(internetAction_, &QAction::triggered, this,
+            [this](bool on) { table_->setInternetWanted(on); });
     internetAction_->setChecked(true);
     file->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
-    add(file, "exit", caption(Caption::Exit), &MainWindow::onExit);
+    add(file, "exit", caption(Caption::Exit), [this] { onExit(); });
 
     QMenu* game = menuBar()->addMenu(caption(Caption::GameMenu));
-    chooseXAction_ = add(game, "chooseX", caption(Caption::ChooseX), &MainWindow::onChooseX, true);
-    chooseOAction_ = add(game, "chooseO", caption(Caption::ChooseO), &MainWindow::onChooseO, true);
-    newGameAction_ = add(game, "newGame", caption(Caption::NewGame), &MainWindow::onNewGame);
+    chooseXAction_ = add(game, "chooseX", caption(Caption::ChooseX), onTable(&GameTable::chooseX), true);
+    chooseOAction_ = add(game, "chooseO", caption(Caption::ChooseO), onTable(&GameTable::chooseO), true);
+    newGameAction_ = add(game, "newGame", caption(Caption::NewGame), onTable(&GameTable::newGame));
     game->addSeparator()->setObjectName(QStringLiteral("computerSeparator"));
     playComputerAction_ = add(game, "playComputer", caption(Caption::PlayComputer),
-                              &MainWindow::onPlayComputer, true);
+                              onTable(&GameTable::togglePlayComputer), true);
     QMenu* levels = game->addMenu(caption(Caption::LevelMenu));
     levels->menuAction()->setObjectName(QStringLiteral("computerLevel"));
     auto* levelGroup = new QActionGroup(levels);
@@ -196,16 +199,16 @@ void MainWindow::buildMenus()
         QAction* item = levels->addAction(caption(levelCaption(level)));
         item->setObjectName(QString::fromLatin1(name));
         item->setCheckable(true);
-        item->setChecked(level == computerLevel_);
+        item->setChecked(level == game::Level::Medium);
         levelGroup->addAction(item);
-        connect(item, &QAction::triggered, this, [this, level = level] { onComputerLevel(level); });
+        connect(item, &QAction::triggered, this, [this, level = level] { table_->setComputerLevel(level); });
     }
 
     QMenu* sound = menuBar()->addMenu(caption(Caption::SoundMenu));
-    muteAction_ = add(sound, "mute", caption(Caption::Mute), &MainWindow::onMute, true);
+    muteAction_ = add(sound, "mute", caption(Caption::Mute), onTable(&GameTable::toggleMute), true);
 
     QMenu* help = menuBar()->addMenu(caption(Caption::HelpMenu));
-    add(help, "about", caption(Caption::About), &MainWindow::onAbout);
+    add(help, "about", caption(Caption::About), [this] { onAbout(); });
 }
 
 }  // namespace vexmoor::ui

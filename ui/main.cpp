@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(vexmoor::ui::caption(vexmoor::ui::Caption::ApplicationName));
     QApplication::setWindowIcon(QIcon(vexmoor::ui::picture(QStringLiteral(":/icons/vexmoor.png"))));
 
-    vexmoor::ui::WindowConfig config;
+    vexmoor::table::TableConfig config;
     config.discovery = [] { return vexmoor::lan::makeDiscovery(vexmoor::ui::serviceName); };
     config.router = vexmoor::wan::makeHomeRouter;
     vexmoor::ui::MainWindow window(outbox, sounds, config);

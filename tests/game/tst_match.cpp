@@ -119,12 +119,12 @@ TEST(Match, SoundsAndFlashes)
     EXPECT_EQ(pair.a.feedback.sounds(), (std::vector<std::string>{"message", "message", "GameWon"}));
     EXPECT_EQ(pair.a.feedback.flashes(), 2);
     EXPECT_EQ(pair.b.feedback.sounds(),
-              (std::vector<std::string>{"message", "message", "message", "BeepLst"}));
+              (std::vector<std::string>{"message", "message", "message", "GameLost"}));
 
     MatchPair draw;
     draw.play("bO a1 b2 a3 b5 a4 b7 a8 b6 a9");
-    EXPECT_EQ(draw.a.feedback.sounds().back(), "BeepDrw");
-    EXPECT_EQ(draw.b.feedback.sounds().back(), "BeepDrw");
+    EXPECT_EQ(draw.a.feedback.sounds().back(), "GameDrawn");
+    EXPECT_EQ(draw.b.feedback.sounds().back(), "GameDrawn");
 }
 
 // A partner line for a taken cell must change nothing: evaluating the

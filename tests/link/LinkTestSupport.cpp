@@ -135,7 +135,7 @@ void FakeWindow::showProblem(const Problem& problem)
     }
 }
 
-void FakeWindow::newGame()
+void FakeWindow::hostedPartnerArrived()
 {
     record("newGame");
     if (match)

@@ -49,9 +49,9 @@ class FakeWindow : public LinkWindow {
 public:
     void setStatus(game::Status status, const std::string& address) override;
     void setListenChecked(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
-    void systemBeep() override { record("beep"); }
+    void joinedLinkEnded() override { record("beep"); }
     void showProblem(const Problem& problem) override;
-    void newGame() override;
+    void hostedPartnerArrived() override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     void setSideChatActive(bool active) override { record(active ? "chat:1" : "chat:0"); }

@@ -47,8 +47,8 @@ public:
     {
         switch (sound) {
         case game::ResultSound::GameWon: return "GameWon";
-        case game::ResultSound::BeepLst: return "BeepLst";
-        case game::ResultSound::BeepDrw: return "BeepDrw";
+        case game::ResultSound::GameLost: return "GameLost";
+        case game::ResultSound::GameDrawn: return "GameDrawn";
         }
         return "?";
     }

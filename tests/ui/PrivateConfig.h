@@ -8,9 +8,9 @@ namespace vexmoor::ui::test {
 
 // A window's settings that keep it to itself: ephemeral game and chat
 // ports, and its host.txt in the test's own folder.
-inline WindowConfig privateConfig(const QTemporaryDir& dir)
+inline table::TableConfig privateConfig(const QTemporaryDir& dir)
 {
-    WindowConfig config;
+    table::TableConfig config;
     config.link.listenPort = 0;
     config.link.hostFile = (dir.path() + QStringLiteral("/host.txt")).toStdString();
     config.chatPort = 0;

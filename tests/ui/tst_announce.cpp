@@ -19,7 +19,7 @@
 using vexmoor::game::Status;
 using vexmoor::ui::statusText;
 using vexmoor::link::Outbox;
-using vexmoor::ui::WindowConfig;
+using vexmoor::table::TableConfig;
 using vexmoor::sound::SoundPlayer;
 using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::MainWindow;
@@ -55,13 +55,13 @@ private:
 struct Copy {
     Copy()
     {
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        TableConfig config = vexmoor::ui::test::privateConfig(dir);
         config.discovery = [this] { return std::make_unique<RecordingDiscovery>(announced); };
         window = std::make_unique<MainWindow>(outbox, sounds, config);
         window->start();
         window->show();
     }
-    quint16 port() const { return window->gameLink().listenPort(); }
+    quint16 port() const { return window->table().gameLink().listenPort(); }
 
     QTemporaryDir dir;
     Outbox outbox;
@@ -109,7 +109,7 @@ void AnnounceTest::playingFollowsTheGameLink()
     copy.window->onBreakLink();
     QVERIFY(!copy.announced.published);
     QTcpSocket chatter;
-    chatter.connectToHost(QHostAddress::LocalHost, copy.window->serverSocket().serverPort());
+    chatter.connectToHost(QHostAddress::LocalHost, copy.window->table().chatListener().serverPort());
     QVERIFY(chatter.waitForConnected(kGuardMs));
     QVERIFY(statusIs(copy, statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1"))));
     copy.window->onListen();

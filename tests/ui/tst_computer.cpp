@@ -23,7 +23,7 @@ using vexmoor::link::Outbox;
 using vexmoor::ui::MainWindow;
 using vexmoor::sound::SoundPlayer;
 using vexmoor::sound::makePulseSoundOutput;
-using vexmoor::ui::WindowConfig;
+using vexmoor::table::TableConfig;
 using vexmoor::ui::computerStatus;
 using vexmoor::ui::statusText;
 
@@ -38,16 +38,19 @@ struct Step {
     std::string line;
 };
 
-// A window that notes every partner line it applies, wherever it came from.
+// A window that notes every partner line its table applies, wherever it
+// came from.
 class RecordingWindow : public MainWindow {
 public:
-    using MainWindow::MainWindow;
-    void applyLine(const std::string& text) override
+    RecordingWindow(Outbox& outbox, SoundPlayer& sounds, const TableConfig& config)
+        : MainWindow(outbox, sounds, config)
     {
-        MainWindow::applyLine(text);
-        lines.push_back(text);
-        if (applied)
-            applied(text);
+        connect(&table(), &vexmoor::table::GameTable::partnerLineApplied, this,
+                [this](const std::string& text) {
+                    lines.push_back(text);
+                    if (applied)
+                        applied(text);
+                });
     }
     std::vector<std::string> lines;
     std::function<void(const std::string&)> applied;
@@ -56,7 +59,7 @@ public:
 struct Copy {
     explicit Copy(std::uint32_t seed = 11)
     {
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        TableConfig config = vexmoor::ui::test::privateConfig(dir);
         config.computerSeed = seed;
         config.computerPause = std::chrono::milliseconds(20);
         window = std::make_unique<RecordingWindow>(outbox, sounds, config);
@@ -81,7 +84,7 @@ struct Copy {
         note({-1, {}});
     }
     QAction* action(const char* name) const { return window->action(QString::fromLatin1(name)); }
-    const MatchState& state() const { return window->match().state(); }
+    const MatchState& state() const { return window->table().match().state(); }
     bool myTurn() const { return !state().gameOver && !state().waitingForPartner; }
     // What the player sees and can do, cell by cell and menu by menu.
     QString snapshot() const
@@ -112,7 +115,7 @@ struct Copy {
 int lowestFreeCell(const Copy& copy)
 {
     for (int n = 1; n <= 9; ++n)
-        if (copy.window->match().board().enabled(n))
+        if (copy.window->table().match().board().enabled(n))
             return n;
     return 0;
 }
@@ -137,7 +140,7 @@ void ComputerTest::aGameAgainstTheComputerIsAGameAgainstAPartner()
     QSignalSpy aloneSounds(&alone.sounds, &SoundPlayer::started);
     alone.action("levelMedium")->trigger();
     alone.action("playComputer")->trigger();
-    QVERIFY(alone.window->playingComputer());
+    QVERIFY(alone.window->table().playingComputer());
     bool playerStartedOne = false;
     for (;;) {
         QVERIFY(alone.steps.size() < 500);
@@ -167,7 +170,7 @@ void ComputerTest::aGameAgainstTheComputerIsAGameAgainstAPartner()
     Copy linked;
     QSignalSpy linkedSounds(&linked.sounds, &SoundPlayer::started);
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, linked.window->gameLink().listenPort());
+    partner.connectToHost(QHostAddress::LocalHost, linked.window->table().gameLink().listenPort());
     QVERIFY(partner.waitForConnected(kGuardMs));
     QTRY_COMPARE_WITH_TIMEOUT(linked.window->statusText(),
                               statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")), kGuardMs);
@@ -205,11 +208,11 @@ void ComputerTest::aPartnerWhoConnectsEndsTheComputersGame()
     copy.click(lowestFreeCell(copy));
 
     QTcpSocket partner;
-    partner.connectToHost(QHostAddress::LocalHost, copy.window->gameLink().listenPort());
+    partner.connectToHost(QHostAddress::LocalHost, copy.window->table().gameLink().listenPort());
     QVERIFY(partner.waitForConnected(kGuardMs));
     QTRY_COMPARE_WITH_TIMEOUT(copy.window->statusText(),
                               statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")), kGuardMs);
-    QVERIFY(!copy.window->playingComputer());
+    QVERIFY(!copy.window->table().playingComputer());
     QVERIFY(!copy.action("playComputer")->isChecked());
     QVERIFY(!copy.action("playComputer")->isEnabled());
     // The partner's arrival started a new game, as always.
@@ -238,7 +241,7 @@ void ComputerTest::menuAndStatus()
     QCOMPARE(copy.window->statusText(), computerStatus(Level::Perfect));
     QVERIFY(!copy.action("levelMedium")->isChecked());
     copy.action("playComputer")->trigger();
-    QVERIFY(!copy.window->playingComputer());
+    QVERIFY(!copy.window->table().playingComputer());
     QCOMPARE(copy.window->statusText(), statusText(Status::Listening));
     QCOMPARE(computerStatus(Level::Medium), QStringLiteral("Tegen de computer (Gemiddeld)"));
 }

@@ -30,7 +30,7 @@ using vexmoor::ui::statusText;
 using vexmoor::link::Connection;
 using vexmoor::link::Outbox;
 using vexmoor::net::Socket;
-using vexmoor::ui::WindowConfig;
+using vexmoor::table::TableConfig;
 using vexmoor::sound::SoundPlayer;
 using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::MainWindow;
@@ -40,14 +40,14 @@ namespace {
 // Long enough to tell a hang from a slow machine; nothing is timed.
 constexpr int kHangGuardMs = 60'000;
 
-// The main window, counting the partner's lines it applies.
+// The main window, counting the partner's lines its table applies.
 class CountingForm : public MainWindow {
 public:
-    using MainWindow::MainWindow;
-    void applyLine(const std::string& text) override
+    CountingForm(Outbox& outbox, SoundPlayer& sounds, const TableConfig& config)
+        : MainWindow(outbox, sounds, config)
     {
-        ++applied;
-        MainWindow::applyLine(text);
+        connect(&table(), &vexmoor::table::GameTable::partnerLineApplied, this,
+                [this] { ++applied; });
     }
     long long applied = 0;
 };
@@ -84,14 +84,14 @@ private slots:
     void clickGetsThroughAndEveryLineIsApplied()
     {
         QTemporaryDir dir;
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        TableConfig config = vexmoor::ui::test::privateConfig(dir);
         Outbox outbox;
         SoundPlayer sounds{makePulseSoundOutput()};
         CountingForm window(outbox, sounds, config);
         window.start();
         window.show();
 
-        Socket partner = connectTo(window.gameLink().listenPort());
+        Socket partner = connectTo(window.table().gameLink().listenPort());
         QVERIFY(partner.valid());
         const timeval guard{kHangGuardMs / 1000, 0};  // a move that never comes fails the test
         ::setsockopt(partner.fd(), SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);

@@ -18,14 +18,14 @@
 using vexmoor::test::FakeRouter;
 using vexmoor::test::RouterTable;
 using vexmoor::ui::MainWindow;
-using vexmoor::ui::WindowConfig;
+using vexmoor::table::TableConfig;
 
 namespace {
 
 struct Copy {
     explicit Copy(std::shared_ptr<RouterTable> table, std::string ipv6 = {}) : table(std::move(table))
     {
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        TableConfig config = vexmoor::ui::test::privateConfig(dir);
         config.router = [this] { return std::make_unique<FakeRouter>(this->table); };
         config.reach.findIpv6 = [ipv6] { return ipv6; };
         window = std::make_unique<MainWindow>(outbox, sounds, config);
@@ -33,8 +33,8 @@ struct Copy {
         window->show();
     }
 
-    quint16 gamePort() const { return window->gameLink().listenPort(); }
-    quint16 chatPort() const { return window->serverSocket().serverPort(); }
+    quint16 gamePort() const { return window->table().gameLink().listenPort(); }
+    quint16 chatPort() const { return window->table().chatListener().serverPort(); }
     bool routerMaps(quint16 port) { return table->mapsNow(port, port); }
     bool routerEmpty()
     {
@@ -85,8 +85,8 @@ void InternetTest::listeningPortsAreMappedWhileWanted()
     QCOMPARE(copy->window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
 
     copy->window->action(QStringLiteral("breakLink"))->trigger();
-    QVERIFY(!copy->window->gameLink().serverActive());
-    QVERIFY(copy->window->serverSocket().isActive());
+    QVERIFY(!copy->window->table().gameLink().serverActive());
+    QVERIFY(copy->window->table().chatListener().isActive());
     const quint16 chat = copy->chatPort();
     QTRY_VERIFY_WITH_TIMEOUT(copy->routerMaps(chat) && !copy->routerMaps(game), kGuardMs);
     QTRY_COMPARE_WITH_TIMEOUT(copy->window->internetText(), QString(), kGuardMs);
@@ -111,7 +111,7 @@ void InternetTest::switchedOffAndOn()
     QVERIFY(!item->isChecked());
     QCOMPARE(copy.window->internetText(), QStringLiteral("Internet: uit"));
     QTRY_VERIFY_WITH_TIMEOUT(copy.routerEmpty(), kGuardMs);
-    QVERIFY(copy.window->gameLink().serverActive());  // the switch is the router's only
+    QVERIFY(copy.window->table().gameLink().serverActive());  // the switch is the router's only
 
     item->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.gamePort()), kGuardMs);

@@ -45,7 +45,7 @@ struct Copy {
     }
     bool link()
     {
-        partner.connectToHost(QHostAddress::LocalHost, window->gameLink().listenPort());
+        partner.connectToHost(QHostAddress::LocalHost, window->table().gameLink().listenPort());
         return QTest::qWaitForWindowActive(window.get()) && partner.waitForConnected(5000)
                && QTest::qWaitFor([&] {
                       return window->statusText()
@@ -146,7 +146,7 @@ void KeyboardTest::boardFirstArrowsMoveInTheGridAndEnterPlays()
 
     // Typing still writes into the cell; Enter plays it as a click does.
     QTest::keyClicks(copy.focus(), QStringLiteral("ab"));
-    QCOMPARE(copy.window->match().board().text(1), std::string("ab"));
+    QCOMPARE(copy.window->table().match().board().text(1), std::string("ab"));
     copy.key(Qt::Key_Right);
     copy.key(Qt::Key_Return);
     QCOMPARE(copy.received(), QByteArray("2"));

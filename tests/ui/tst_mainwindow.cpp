@@ -39,7 +39,7 @@ using vexmoor::ui::ChatText;
 using vexmoor::ui::chatText;
 using vexmoor::link::Outbox;
 using vexmoor::ui::ChatPanel;
-using vexmoor::ui::WindowConfig;
+using vexmoor::table::TableConfig;
 using vexmoor::sound::SoundPlayer;
 using vexmoor::sound::makePulseSoundOutput;
 using vexmoor::ui::MainWindow;
@@ -56,7 +56,7 @@ const QColor kRed(255, 0, 0);
 struct Copy {
     explicit Copy(quint16 connectPort = 1200, quint16 chatPartnerPort = 1024, quint16 chatPort = 0)
     {
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        TableConfig config = vexmoor::ui::test::privateConfig(dir);
         config.link.connectPort = connectPort;
         config.chatPartnerPort = chatPartnerPort;
         config.chatPort = chatPort;
@@ -65,7 +65,7 @@ struct Copy {
         window->show();
     }
 
-    quint16 port() const { return window->gameLink().listenPort(); }
+    quint16 port() const { return window->table().gameLink().listenPort(); }
     // Focus changes count only from the active main window.
     bool activate()
     {
@@ -163,7 +163,7 @@ void MainWindowTest::startsListeningWithTheInitialState()
     QVERIFY(!w.action(QStringLiteral("chooseO"))->isChecked());
     QVERIFY(w.action(QStringLiteral("newGame"))->isEnabled());
     QVERIFY(!w.action(QStringLiteral("mute"))->isChecked());
-    QVERIFY(w.gameLink().serverActive());
+    QVERIFY(w.table().gameLink().serverActive());
     for (int i = 0; i < 3; ++i)
         QCOMPARE(w.counterText(i), QStringLiteral("0"));
     QVERIFY(!w.memo()->isVisible());
@@ -227,7 +227,7 @@ void MainWindowTest::twoWindowsPlayAWinThroughTheAddressDialog()
     QFile hostTxt(joiner.hostFile());
     QVERIFY(hostTxt.open(QIODevice::ReadOnly));
     QCOMPARE(hostTxt.readAll(), QByteArray("127.0.0.1"));
-    QVERIFY(!joiner.window->gameLink().serverActive());
+    QVERIFY(!joiner.window->table().gameLink().serverActive());
 
     joiner.window->action(QStringLiteral("chooseO"))->trigger();
     const int moves[] = {1, 4, 2, 5, 3};
@@ -271,7 +271,7 @@ void MainWindowTest::aboutBoxDropsAHostedPartner()
     copy.window->onAbout();
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
-    QVERIFY(!copy.window->gameLink().serverActive());
+    QVERIFY(!copy.window->table().gameLink().serverActive());
 }
 
 void MainWindowTest::overlongLineShowsThe500Message()
@@ -297,7 +297,7 @@ void MainWindowTest::busyPortIsReportedAndNothingClaimsToListen()
     QTemporaryDir dir;
     Outbox outbox;
     SoundPlayer sounds{makePulseSoundOutput()};
-    WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+    TableConfig config = vexmoor::ui::test::privateConfig(dir);
     config.link.listenPort = squatter.serverPort();
     MainWindow window(outbox, sounds, config);
     window.start();
@@ -309,7 +309,7 @@ void MainWindowTest::busyPortIsReportedAndNothingClaimsToListen()
                  {vexmoor::link::Problem::Kind::CannotListen, "Address already in use", squatter.serverPort()}));
     QVERIFY(!window.action(QStringLiteral("listen"))->isChecked());
     QVERIFY(!window.statusText().contains(statusText(Status::Listening)));
-    QVERIFY(!window.gameLink().serverActive());
+    QVERIFY(!window.table().gameLink().serverActive());
 }
 
 void MainWindowTest::closingWhileJoinedEndsPromptly()
@@ -320,7 +320,7 @@ void MainWindowTest::closingWhileJoinedEndsPromptly()
     QVERIFY(copy.activate());
     answerAddressDialog(QStringLiteral("127.0.0.1"));
     copy.window->onConnect();
-    QTRY_VERIFY(copy.window->gameLink().clientConnected());
+    QTRY_VERIFY(copy.window->table().gameLink().clientConnected());
     QTRY_VERIFY(partner.hasPendingConnections());
     QTcpSocket* peer = partner.nextPendingConnection();
     peer->write("4");  // half a line: the link waits for the rest
@@ -341,7 +341,7 @@ void MainWindowTest::closingWhileJoinedEndsPromptly()
     closed.set_value();
     partnerEndsTheLine.join();
     QVERIFY2(took < std::chrono::milliseconds(kHangGuard).count(), "closing waited for the partner's line");
-    QVERIFY(!copy.window->gameLink().clientConnected());
+    QVERIFY(!copy.window->table().gameLink().clientConnected());
 }
 
 // Opening a menu is no dialog taking the focus: the link stays. The second
@@ -359,7 +359,7 @@ void MainWindowTest::menusAndQuickClicksKeepTheGameGoing()
     QTest::qWait(50);
     game->close();
     QTest::qWait(50);
-    QVERIFY(copy.window->gameLink().serverActive());
+    QVERIFY(copy.window->table().gameLink().serverActive());
     QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
 
     QWidget* cell = copy.window->cell(2);
@@ -376,14 +376,14 @@ void MainWindowTest::breakingTheLinkOpensTheSideChat()
 {
     Copy copy;
     QSignalSpy sounds(&copy.sounds, &SoundPlayer::started);
-    QVERIFY(!copy.window->serverSocket().isActive());
+    QVERIFY(!copy.window->table().chatListener().isActive());
     copy.window->action(QStringLiteral("breakLink"))->trigger();
-    QVERIFY(copy.window->serverSocket().isActive());
-    QVERIFY(!copy.window->gameLink().serverActive());
+    QVERIFY(copy.window->table().chatListener().isActive());
+    QVERIFY(!copy.window->table().gameLink().serverActive());
     QCOMPARE(copy.window->statusText(), statusText(Status::Listening));
 
     QTcpSocket chatter;
-    chatter.connectToHost(QHostAddress::LocalHost, copy.window->serverSocket().serverPort());
+    chatter.connectToHost(QHostAddress::LocalHost, copy.window->table().chatListener().serverPort());
     QVERIFY(chatter.waitForConnected(5000));
     QTRY_COMPARE(copy.window->statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     chatter.write("hallo\r\ndaar");
@@ -393,7 +393,7 @@ void MainWindowTest::breakingTheLinkOpensTheSideChat()
     QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
 
     copy.window->action(QStringLiteral("exit"))->trigger();
-    QVERIFY(!copy.window->serverSocket().isActive());
+    QVERIFY(!copy.window->table().chatListener().isActive());
 }
 
 // Only the first line of host.txt is offered, fully selected; Cancel leaves
@@ -422,8 +422,8 @@ void MainWindowTest::addressDialogOffersTheRememberedAddress()
     QCOMPARE(selected, offered);
     QCOMPARE(maxLength, 255);
     QCOMPARE(copy.window->statusText(), statusText(Status::Listening));
-    QVERIFY(!copy.window->gameLink().serverActive());
-    QVERIFY(!copy.window->gameLink().clientConnected());
+    QVERIFY(!copy.window->table().gameLink().serverActive());
+    QVERIFY(!copy.window->table().gameLink().clientConnected());
     QVERIFY(!copy.window->action(QStringLiteral("listen"))->isChecked());
 }
 
@@ -490,7 +490,7 @@ void MainWindowTest::chatPanelOpensBesideARunningGame()
              QRect(400, 227, 338, 182));
     QCOMPARE(QApplication::focusWidget(), panel->inputLine());
     QCOMPARE(panel->addressField()->text(), QStringLiteral("127.0.0.1"));
-    QVERIFY(w.serverSocket().isActive());
+    QVERIFY(w.table().chatListener().isActive());
 
     QTest::keyClicks(panel->inputLine(), QStringLiteral("hallo"));
     QTest::keyClick(panel->inputLine(), Qt::Key_Return);
@@ -501,7 +501,7 @@ void MainWindowTest::chatPanelOpensBesideARunningGame()
     QTRY_COMPARE(w.memo()->toPlainText(), chatText(ChatText::OwnMark) + QStringLiteral("hallo"));
 
     QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
-    QVERIFY(w.gameLink().serverActive());
+    QVERIFY(w.table().gameLink().serverActive());
     QCOMPARE(w.statusText(), statusText(Status::ConnectedTo, QStringLiteral("127.0.0.1")));
     click(copy, 5);
     QByteArray moved;
@@ -514,9 +514,9 @@ void MainWindowTest::chatPanelOpensBesideARunningGame()
     QCOMPARE(partner.state(), QAbstractSocket::ConnectedState);
     // The listener it switched on stays on until Afsluiten, as after
     // Verbinding verbreken.
-    QVERIFY(w.serverSocket().isActive());
+    QVERIFY(w.table().chatListener().isActive());
     w.action(QStringLiteral("exit"))->trigger();
-    QVERIFY(!w.serverSocket().isActive());
+    QVERIFY(!w.table().chatListener().isActive());
 }
 
 void MainWindowTest::chatPanelOffersTheRememberedAddressWithoutAPartner()
@@ -541,7 +541,7 @@ void MainWindowTest::chatProgramStartsInsteadOfThePanel()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
     QVERIFY(!copy.window->chatPanel()->isVisible());
     QCOMPARE(copy.window->size(), closed);
-    QVERIFY(!copy.window->serverSocket().isActive());
+    QVERIFY(!copy.window->table().chatListener().isActive());
 }
 
 // Another program holds the side-chat port: the panel opens all the same,
@@ -555,7 +555,7 @@ void MainWindowTest::chatPanelSaysWhenAnswersCannotArrive()
     MainWindow& window = *copy.window;
     window.onOpenChat();
     QVERIFY(window.chatPanel()->isVisible());
-    QVERIFY(!window.serverSocket().isActive());
+    QVERIFY(!window.table().chatListener().isActive());
     const QString status = window.chatPanel()->statusText();
     QVERIFY2(status.startsWith(chatText(ChatText::NotListening).arg(QString())) && status.size() > chatText(ChatText::NotListening).arg(QString()).size(),
              qPrintable(status));

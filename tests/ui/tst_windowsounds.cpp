@@ -21,7 +21,7 @@
 #include <vector>
 
 using vexmoor::link::Outbox;
-using vexmoor::ui::WindowConfig;
+using vexmoor::table::TableConfig;
 using vexmoor::ui::MainWindow;
 using Clock = MonitorRecording::Clock;
 
@@ -35,14 +35,14 @@ constexpr double MoveHeardWithinMs = 100;
 struct Copy {
     Copy()
     {
-        WindowConfig config = vexmoor::ui::test::privateConfig(dir);
+        TableConfig config = vexmoor::ui::test::privateConfig(dir);
         window = std::make_unique<MainWindow>(outbox, *player.sounds, config);
         window->start();
         window->show();
     }
     bool connectPartner()
     {
-        partner.connectToHost(QHostAddress::LocalHost, window->gameLink().listenPort());
+        partner.connectToHost(QHostAddress::LocalHost, window->table().gameLink().listenPort());
         return partner.waitForConnected(5000) && QTest::qWaitFor([this] {
             return window->statusText() == QStringLiteral("Verbonden met: 127.0.0.1");
         }, 5000);

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-namespace vexmoor::ui {
+namespace vexmoor::table {
 
 // Runs work posted from any thread on the UI thread as queued calls: Qt
 // keeps them in the order posted, and the poster never waits. After each
-// piece of work `afterEach` runs, so the window shows what it changed.
+// piece of work `afterEach` runs, so the table shows what it changed.
 // Calls still queued when `context` goes are dropped with it.
 class QueuedCalls {
 public:
@@ -21,4 +21,4 @@ private:
     const std::function<void()> afterEach_;
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::table

@@ -1,6 +1,6 @@
-#include "ui/QueuedCalls.h"
+#include "table/QueuedCalls.h"
 
-namespace vexmoor::ui {
+namespace vexmoor::table {
 
 QueuedCalls::QueuedCalls(QObject& context, std::function<void()> afterEach)
     : context_(context), afterEach_(std::move(afterEach))
@@ -18,4 +18,4 @@ void QueuedCalls::post(std::function<void()> work)
         Qt::QueuedConnection);
 }
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::table

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace vexmoor::ui {
+namespace vexmoor::table {
 
 // The game link's sounds and flash, passed on to the window. On the way it
 // counts the game links that are up: each "connect" is a partner come, each
@@ -43,4 +43,4 @@ private:
     int links_ = 0;
 };
 
-}  // namespace vexmoor::ui
+}  // namespace vexmoor::table

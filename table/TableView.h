@@ -1,0 +1,75 @@
+#pragma once
+
+#include "connection/SocketError.h"
+#include "game/Board.h"
+#include "game/ComputerPlayer.h"
+#include "game/MatchState.h"
+#include "game/Notices.h"
+#include "link/Problem.h"
+#include "wan/Reach.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexmoor::table {
+
+// Where the table stands, as the window shows it after every change: the
+// board, the counters and the state of each menu item.
+struct TableState {
+    const game::Board& board;
+    const game::MatchState& match;  // counters, whose symbol, "Nieuw Spel" enabled
+    bool listening = false;         // "&Luisteren" checked
+    bool muted = false;
+    bool playingComputer = false;   // "Tegen de computer" checked
+    bool computerOffered = false;   // ... and enabled: not while a partner is linked
+    game::Level level = game::Level::Medium;
+    bool internetWanted = false;    // "Via internet bereikbaar" checked
+};
+
+// What a screen reader is told, beside the names of the cells and counters.
+struct News {
+    enum class Kind {
+        NewGame,        // the partner cleared the board
+        PartnerMoved,   // on `cell`, which now shows `mark`
+        GameWon,
+        GameLost,
+        GameDrawn,
+        Linked,         // a partner's link came up: the status says with whom
+        LinkLost,
+    };
+    Kind kind;
+    game::CellIndex cell = 0;
+    std::string mark;
+
+    friend bool operator==(const News&, const News&) = default;
+};
+
+// What the table asks of the window: every call names what is to be shown
+// or heard, never the words, which are the window's. Calls come on the UI
+// thread.
+class TableView {
+public:
+    virtual ~TableView() = default;
+
+    virtual void showTable(const TableState& state) = 0;
+    // The status text: the link's or the side chat's (`address` follows
+    // Connecting and ConnectedTo), or the computer's while it plays.
+    virtual void showStatus(game::Status status, const std::string& address) = 0;
+    virtual void showComputerStatus(game::Level level) = 0;
+    // Where this copy can be reached from the internet; `switchedOn` is the
+    // player's switch.
+    virtual void showReach(const wan::ReachView& reach, bool switchedOn) = 0;
+    // A message box; neither call waits for the player.
+    virtual void showProblem(const link::Problem& problem) = 0;
+    virtual void showSocketError(connection::SocketError error) = 0;
+    // The news gathered while one event was handled, in order, told at once.
+    virtual void tellNews(const std::vector<News>& news) = 0;
+    virtual void joinedLinkEnded() = 0;  // the system's beep
+    virtual void flash() = 0;            // the window asks for attention
+    virtual void chatLogChanged() = 0;
+    // The address dialog, offering `last` fully selected; nullopt on Cancel.
+    virtual std::optional<std::string> askAddress(const std::string& last) = 0;
+};
+
+}  // namespace vexmoor::table
