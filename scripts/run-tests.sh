@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs the whole suite headless. The plain C++ layers are first
+# Builds and runs the whole suite headless. The layers without Qt are first
 # run again under ThreadSanitizer, the whole suite under AddressSanitizer
 # with UndefinedBehaviorSanitizer, and each fuzz target for a while; the
 # plain full suite runs last, so the output ends with ctest's summary.
@@ -18,7 +18,7 @@ quiet_ctest() {
   tail -n 3 "$dir/ctest.log"
 }
 
-echo "== the plain C++ layers (net, game) under ThreadSanitizer =="
+echo "== the layers without Qt (net, game, the loader, wan) under ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DVEXMOOR_WITH_QT=OFF -DVEXMOOR_SANITIZE=thread >/dev/null
 cmake --build build-tsan

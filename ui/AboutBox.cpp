@@ -42,26 +42,26 @@ AboutBox::AboutBox(QWidget* parent)
     frame->setLineWidth(1);
     frame->setGeometry(8, 8, 281, 161);
 
-    ProgramIcon = new QLabel(frame);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(8, 8, 65, 57);
-    ProgramIcon->setPixmap(picture(QString::fromLatin1(IconResource))
+    programIcon = new QLabel(frame);
+    programIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    programIcon->setGeometry(8, 8, 65, 57);
+    programIcon->setPixmap(picture(QString::fromLatin1(IconResource))
                                .scaled(65, 57, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
-    ProductName = label(frame, caption(Caption::ProductName), 88, 16);
-    ProductName->setObjectName(QStringLiteral("ProductName"));
-    Version = label(frame, caption(Caption::VersionPrefix) + QString::fromLatin1(ProgramVersion), 88, 35);
-    Version->setObjectName(QStringLiteral("Version"));
+    productName = label(frame, caption(Caption::ProductName), 88, 16);
+    productName->setObjectName(QStringLiteral("ProductName"));
+    version = label(frame, caption(Caption::VersionPrefix) + QString::fromLatin1(ProgramVersion), 88, 35);
+    version->setObjectName(QStringLiteral("Version"));
     label(frame, caption(Caption::FreeSoftware), 8, 80);
     QLabel* credits = label(frame, caption(Caption::Thanks), 8, 99);
     credits->setWordWrap(true);
     credits->setFixedSize(216, 39);
 
-    OKButton = new QPushButton(caption(Caption::Ok), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(111, 180, 75, 25);
-    OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(caption(Caption::Ok), this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setGeometry(111, 180, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -17,10 +17,10 @@ public:
     explicit AboutBox(QWidget* parent = nullptr);
 
     QFrame* frame;
-    QLabel* ProgramIcon;
-    QLabel* ProductName;
-    QLabel* Version;
-    QPushButton* OKButton;
+    QLabel* programIcon;
+    QLabel* productName;
+    QLabel* version;
+    QPushButton* okButton;
 };
 
 }  // namespace vexmoor::ui

@@ -29,10 +29,10 @@ void TestAboutBox::showsNameVersionAndCaptions()
     AboutBox box;
     QCOMPARE(box.objectName(), QStringLiteral("AboutBox"));
     QCOMPARE(box.windowTitle(), caption(Caption::AboutTitle));
-    QCOMPARE(box.ProductName->text(), QStringLiteral("Vexmoor"));
-    QCOMPARE(box.Version->text(), caption(Caption::VersionPrefix) + QStringLiteral(VEXMOOR_PROJECT_VERSION));
-    QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
-    QVERIFY(box.OKButton->isDefault());
+    QCOMPARE(box.productName->text(), QStringLiteral("Vexmoor"));
+    QCOMPARE(box.version->text(), caption(Caption::VersionPrefix) + QStringLiteral(VEXMOOR_PROJECT_VERSION));
+    QCOMPARE(box.okButton->text(), QStringLiteral("OK"));
+    QVERIFY(box.okButton->isDefault());
     QCOMPARE(box.font().pixelSize(), 11);
 
     // Not resizable, centred on the screen.
@@ -92,7 +92,7 @@ void TestAboutBox::picturesAreEmbedded()
     QCOMPARE(QImage(path).size(), size);
     if (path == AboutBox::IconResource) {
         AboutBox box;
-        QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(65, 57));
+        QCOMPARE(box.programIcon->pixmap().size(), QSize(65, 57));
     }
 }
 
@@ -112,7 +112,7 @@ void TestAboutBox::closesWithAccepted()
     if (byKey)
         QTest::keyClick(&box, Qt::Key_Return);
     else
-        QTest::mouseClick(box.OKButton, Qt::LeftButton);
+        QTest::mouseClick(box.okButton, Qt::LeftButton);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
 }
