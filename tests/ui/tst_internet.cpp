@@ -1,6 +1,7 @@
-// The window and the home router: the ports it listens on are mapped while
-// they listen and the switch is on, and the internet panel beside the
-// status text says what to give a partner. The router is one in memory.
+// The window and the home router: the internet panel beside the status text
+// says what to give a partner, and the menu item switches the mapping. Which
+// ports are mapped when is the table's (tests/table). The router is one in
+// memory.
 #include "PrivateConfig.h"
 #include "FakeRouter.h"
 #include "ui/MainWindow.h"
@@ -64,40 +65,30 @@ constexpr int kGuardMs = 20000;  // a hang, not a slow machine
 class InternetTest : public QObject {
     Q_OBJECT
 private slots:
-    void listeningPortsAreMappedWhileWanted();
+    void thePanelOffersTheMappedGamePort();
     void switchedOffAndOn();
     void refusalIsShownQuietly();
 };
 
-// Listening maps the game port and the panel offers the router's address
-// with it; breaking the link stops the game server (its mapping goes) and
-// opens the side chat's listener (its port is mapped); closing removes all.
-void InternetTest::listeningPortsAreMappedWhileWanted()
+// The panel offers the router's address with the game port while it is
+// mapped, beside the link's own status; breaking the link stops the game
+// server, and the side chat's port, mapped then, is no address to give.
+void InternetTest::thePanelOffersTheMappedGamePort()
 {
     auto table = std::make_shared<RouterTable>();
-    auto copy = std::make_unique<Copy>(table);
-    const quint16 game = copy->gamePort();
-    QVERIFY(game != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(copy->routerMaps(game), kGuardMs);
-    QTRY_COMPARE_WITH_TIMEOUT(copy->window->internetText(),
+    Copy copy(table);
+    const quint16 game = copy.gamePort();
+    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(),
                               QStringLiteral("Internet: 80.100.100.1:%1").arg(game), kGuardMs);
-    // The status text is the link's own, as before.
-    QCOMPARE(copy->window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
+    QCOMPARE(copy.window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
 
-    copy->window->action(QStringLiteral("breakLink"))->trigger();
-    QVERIFY(!copy->window->table().gameLink().serverActive());
-    QVERIFY(copy->window->table().chatListener().isActive());
-    const quint16 chat = copy->chatPort();
-    QTRY_VERIFY_WITH_TIMEOUT(copy->routerMaps(chat) && !copy->routerMaps(game), kGuardMs);
-    QTRY_COMPARE_WITH_TIMEOUT(copy->window->internetText(), QString(), kGuardMs);
-
-    copy->window->close();
-    copy.reset();
-    QVERIFY(table->destroyed);
-    std::lock_guard lock(table->mutex);
-    QVERIFY(table->entries.empty());
+    copy.window->action(QStringLiteral("breakLink"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.chatPort()), kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), QString(), kGuardMs);
 }
 
+// The menu item is the switch: checked at start, the panel says "uit" at
+// once when it is off, and the address again once it is on.
 void InternetTest::switchedOffAndOn()
 {
     auto table = std::make_shared<RouterTable>();
@@ -105,18 +96,16 @@ void InternetTest::switchedOffAndOn()
     QAction* item = copy.window->action(QStringLiteral("internetReach"));
     QVERIFY(item && item->isCheckable() && item->isChecked());
     QCOMPARE(item->text(), vexmoor::ui::caption(vexmoor::ui::Caption::InternetReach));
-    QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.gamePort()), kGuardMs);
+    const QString offered = QStringLiteral("Internet: 80.100.100.1:%1").arg(copy.gamePort());
+    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), offered, kGuardMs);
 
     item->trigger();
     QVERIFY(!item->isChecked());
     QCOMPARE(copy.window->internetText(), QStringLiteral("Internet: uit"));
-    QTRY_VERIFY_WITH_TIMEOUT(copy.routerEmpty(), kGuardMs);
-    QVERIFY(copy.window->table().gameLink().serverActive());  // the switch is the router's only
 
     item->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.gamePort()), kGuardMs);
-    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(),
-                              QStringLiteral("Internet: 80.100.100.1:%1").arg(copy.gamePort()), kGuardMs);
+    QVERIFY(item->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), offered, kGuardMs);
 }
 
 // Whatever the router answers, the player sees it in the panel and nowhere

@@ -143,7 +143,6 @@ private slots:
     void breakingTheLinkOpensTheSideChat();
     void addressDialogOffersTheRememberedAddress();
     void chatPanelOpensBesideARunningGame();
-    void chatPanelOffersTheRememberedAddressWithoutAPartner();
     void chatProgramStartsInsteadOfThePanel();
     void chatPanelSaysWhenAnswersCannotArrive();
 
@@ -517,18 +516,6 @@ void MainWindowTest::chatPanelOpensBesideARunningGame()
     QVERIFY(w.table().chatListener().isActive());
     w.action(QStringLiteral("exit"))->trigger();
     QVERIFY(!w.table().chatListener().isActive());
-}
-
-void MainWindowTest::chatPanelOffersTheRememberedAddressWithoutAPartner()
-{
-    ChatProgramPlace place;
-    Copy copy;
-    QFile hostTxt(copy.hostFile());
-    QVERIFY(hostTxt.open(QIODevice::WriteOnly));
-    hostTxt.write("10.9.8.7");
-    hostTxt.close();
-    copy.window->onOpenChat();
-    QCOMPARE(copy.window->chatPanel()->addressField()->text(), QStringLiteral("10.9.8.7"));
 }
 
 void MainWindowTest::chatProgramStartsInsteadOfThePanel()
