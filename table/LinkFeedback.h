@@ -7,11 +7,11 @@
 
 namespace vexmoor::table {
 
-// The game link's sounds and flash, passed on to the window. On the way it
+// The game link's sounds and flash, passed on to the table. On the way it
 // counts the game links that are up: each "connect" is a partner come, each
-// "disconnect" one gone, and the joiner's beep a joined link ended from the
-// far side (which plays no sound). The window announces itself as playing
-// while one is up; the side chat's sounds do not pass here.
+// "disconnect" one gone, and the joiner's beep a joined link ended (which
+// plays no sound). The table announces this copy as playing while one is
+// up; the side chat's sounds do not pass here.
 class LinkFeedback : public game::Feedback {
 public:
     // `partnerCame` runs as a partner's link comes up, before the sound and

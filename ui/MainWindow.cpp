@@ -150,6 +150,7 @@ void MainWindow::showTable(const table::TableState& state)
     playComputerAction_->setChecked(state.playingComputer);
     playComputerAction_->setEnabled(state.computerOffered);
     internetAction_->setChecked(state.internetWanted);
+    levelActions_[std::size_t(state.level)]->setChecked(true);
     voice_->showNames(state.board, s);
 }
 

@@ -107,6 +107,7 @@ private:
     QAction* muteAction_ = nullptr;
     QAction* playComputerAction_ = nullptr;
     QAction* internetAction_ = nullptr;  // "Via internet bereikbaar", on by default
+    std::array<QAction*, 3> levelActions_{};  // the computer's levels, in their order
     ChatPanel* chatPanel_ = nullptr;
     QSize closedSize_;  // the window's one size while the chat panel is closed
 

@@ -159,8 +159,7 @@ void MainWindow::buildMenus()
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(checkable);
-        if (handler)
-            connect(action, &QAction::triggered, this, std::move(handler));
+        connect(action, &QAction::triggered, this, std::move(handler));
         return action;
     };
     using table::GameTable;
@@ -173,10 +172,8 @@ void MainWindow::buildMenus()
     listenAction_ = add(file, "listen", caption(Caption::Listen), onTable(&GameTable::listen), true);
     add(file, "connect", caption(Caption::Connect), onTable(&GameTable::connectToPartner));
     add(file, "breakLink", caption(Caption::BreakLink), onTable(&GameTable::breakLink));
-    internetAction_ = add(file, "internetReach", caption(Caption::InternetReach), {}, true);
-    connect(internetAction_, &QAction::triggered, this,
-            [this](bool on) { table_->setInternetWanted(on); });
-    internetAction_->setChecked(true);
+    internetAction_ = add(file, "internetReach", caption(Caption::InternetReach),
+                          [this] { table_->setInternetWanted(internetAction_->isChecked()); }, true);
     file->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
     add(file, "exit", caption(Caption::Exit), [this] { onExit(); });
 
@@ -199,8 +196,8 @@ void MainWindow::buildMenus()
         QAction* item = levels->addAction(caption(levelCaption(level)));
         item->setObjectName(QString::fromLatin1(name));
         item->setCheckable(true);
-        item->setChecked(level == game::Level::Medium);
         levelGroup->addAction(item);
+        levelActions_[std::size_t(level)] = item;
         connect(item, &QAction::triggered, this, [this, level = level] { table_->setComputerLevel(level); });
     }
 
