@@ -164,8 +164,12 @@ Keeper::Clock::time_point Keeper::step(WantedPorts wanted, Clock::time_point now
     // IPv6 needs no mapping, but a home router's firewall drops what
     // nobody asked for: the address is offered only while a pinhole lets
     // partners through, or the router says nothing stands in the way.
+    // IPv4's news goes out first: looking for the firewall over IPv6 may
+    // take the whole search time when nothing answers there.
     const auto pinholeDue = [&](const Slot& slot) { return slot.internal != 0 && slot.pinhole.dueAt <= now; };
     if (std::any_of(slots_.begin(), slots_.end(), pinholeDue)) {
+        if (wanted.game)
+            show(next);
         const std::string address = config_.findIpv6 ? config_.findIpv6() : std::string();
         for (Slot& slot : slots_)
             if (pinholeDue(slot))

@@ -32,8 +32,8 @@ TEST_F(InternetReachTest, MapsWhatIsWantedAndRemovesWhatIsNot)
 {
     auto reach = start();
     reach->want({1200, 1024});
-    ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-    EXPECT_EQ(views.last(), (ReachView{Reachability::Reachable, "80.100.100.1", 1200, "2a01:4f8::7"}));
+    const ReachView reachable{Reachability::Reachable, "80.100.100.1", 1200, ipv6};
+    ASSERT_TRUE(views.waitUntil([&](const ReachView& view) { return view == reachable; }));
     ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200) && table->maps(1024, 1024); }));
     ASSERT_TRUE(table->waitFor([&] { return table->letsIn(ipv6, 1200) && table->letsIn(ipv6, 1024); }));
     EXPECT_EQ(views.first(), (ReachView{Reachability::Searching, "", 0, ""}));
@@ -69,8 +69,9 @@ TEST_F(InternetReachTest, RenewsAtHalfTheLeaseAndMapsAgainWhatTheRouterForgot)
 
     table->change([&] { table->entries.clear(), table->pinholes.clear(); });  // the router restarted
     ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200) && table->letsIn(ipv6, 1200); }));
-    // Renewals that change nothing are not news.
-    EXPECT_EQ(views.count(), 2u);
+    // Searching, Reachable, then the IPv6 address as well; renewals that
+    // change nothing are not news.
+    EXPECT_EQ(views.count(), 3u);
 }
 
 TEST_F(InternetReachTest, TakesAnotherOutsidePortWhenAnotherComputerHasIt)
@@ -134,7 +135,8 @@ TEST_F(InternetReachTest, ShowsWhyNothingIsMapped)
         reach->want({1200, 1024});
         ASSERT_TRUE(views.waitFor(c.state));
         // The IPv6 firewall is another matter: its pinhole opens all the same.
-        EXPECT_EQ(views.last(), (ReachView{c.state, c.shown, 0, c.address ? ipv6 : ""}));
+        const ReachView expected{c.state, c.shown, 0, c.address ? ipv6 : ""};
+        EXPECT_TRUE(views.waitUntil([&](const ReachView& view) { return view == expected; }));
         reach.reset();
         EXPECT_TRUE(table->entries.empty());
         if (!c.refuse) {
@@ -168,9 +170,15 @@ TEST_F(InternetReachTest, OffersTheIpv6AddressOnlyWhereAPartnerGetsThrough)
         auto reach = start();
         reach->want({1200, 0});
         ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-        EXPECT_EQ(views.last().ipv6Address, c.offered);
-        std::lock_guard lock(table->mutex);
-        EXPECT_EQ(table->letsIn(c.computers, 1200), c.pinhole);
+        if (!c.offered.empty())
+            ASSERT_TRUE(views.waitUntil([&](const ReachView& view) { return view.ipv6Address == c.offered; }));
+        else if (!c.computers.empty())
+            ASSERT_TRUE(table->waitFor([&] { return table->pinholeCalls > 0; }));
+        table->change([&] { EXPECT_EQ(table->letsIn(c.computers, 1200), c.pinhole); });
+        reach.reset();  // everything is told by now
+        if (c.offered.empty())
+            for (const ReachView& view : views.seen)
+                EXPECT_EQ(view.ipv6Address, "");
         if (c.computers.empty()) {
             EXPECT_EQ(table->pinholeCalls, 0);
         }
