@@ -28,7 +28,9 @@ struct UpnpRouter::Gateway {
 
     const char* control() const { return urls.controlURL; }
     const char* service() const { return data.first.servicetype; }
-    const char* firewallControl() const { return urls.controlURL_6FC; }
+    // Null for an IGD without the IPv6 firewall service (version 1), whose
+    // URL libminiupnpc still builds from nothing.
+    const char* firewallControl() const { return data.IPv6FC.servicetype[0] ? urls.controlURL_6FC : nullptr; }
     const char* firewallService() const { return data.IPv6FC.servicetype; }
 };
 
