@@ -5,6 +5,7 @@
 #include "lab/LabShell.h"
 
 #include "wan/InternetReach.h"
+#include "wan/UpnpRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,15 @@ protected:
     {
         if (!std::getenv("LAB_DIR"))
             GTEST_SKIP() << "run by run_pinhole_lab.sh inside the lab";
-        int status = 0;
-        const std::string output = lab("lab_router_stop && lab_router_start ext_ifname6=rwan", &status);
-        ASSERT_EQ(status, 0) << output;
+        routerWith();
         ASSERT_GE(listener, 0);
+    }
+    // The router started afresh with these configuration lines.
+    void routerWith(const std::string& options = "")
+    {
+        int status = 0;
+        const std::string output = lab("lab_router_stop && lab_router_start ext_ifname6=rwan " + options, &status);
+        ASSERT_EQ(status, 0) << output;
     }
     void TearDown() override
     {
@@ -102,6 +108,30 @@ TEST_F(PinholeLab, APinholeLeftFromBeforeIsTakenOverAndClosedAtTheEnd)
     EXPECT_TRUE(partnerConnects());
     reach.reset();
     EXPECT_EQ(pinholes(), "");
+}
+
+TEST_F(PinholeLab, AnIgdOfVersionOneHasNoPinholesToOffer)
+{
+    // The same router describing itself as version 1 leaves out the IPv6
+    // firewall service; its pinhole is then unsupported, not refused.
+    const struct {
+        const char* options;
+        PinholeResult::Outcome outcome;
+    } cases[] = {
+        {"", PinholeResult::Outcome::Opened},
+        {"force_igd_desc_v1=yes", PinholeResult::Outcome::Unsupported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        routerWith(c.options);
+        UpnpRouter router;
+        const PinholeResult result = router.openPinhole(home, gamePort, std::chrono::seconds(3600));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(partnerConnects(), c.outcome == PinholeResult::Outcome::Opened);
+        if (result.outcome == PinholeResult::Outcome::Opened)
+            router.closePinhole(result.id);
+        EXPECT_EQ(pinholes(), "");
+    }
 }
 
 }  // namespace
