@@ -170,15 +170,17 @@ TEST_F(InternetReachTest, OffersTheIpv6AddressOnlyWhereAPartnerGetsThrough)
         auto reach = start();
         reach->want({1200, 0});
         ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-        if (!c.offered.empty())
+        if (!c.offered.empty()) {
             ASSERT_TRUE(views.waitUntil([&](const ReachView& view) { return view.ipv6Address == c.offered; }));
-        else if (!c.computers.empty())
+        } else if (!c.computers.empty()) {
             ASSERT_TRUE(table->waitFor([&] { return table->pinholeCalls > 0; }));
+        }
         table->change([&] { EXPECT_EQ(table->letsIn(c.computers, 1200), c.pinhole); });
         reach.reset();  // everything is told by now
-        if (c.offered.empty())
+        if (c.offered.empty()) {
             for (const ReachView& view : views.seen)
                 EXPECT_EQ(view.ipv6Address, "");
+        }
         if (c.computers.empty()) {
             EXPECT_EQ(table->pinholeCalls, 0);
         }
