@@ -59,11 +59,16 @@ Keeper::Clock::time_point Keeper::halfLease(std::chrono::seconds granted, Clock:
 
 void Keeper::keepPinhole(Pinhole& pinhole, std::uint16_t port, const std::string& address, Clock::time_point now)
 {
-    if (pinhole.open && pinhole.address == address && router_.renewPinhole(pinhole.id, config_.lease)) {
-        pinhole.dueAt = halfLease(pinhole.lease, now);
-        return;
+    if (pinhole.open && pinhole.address == address) {
+        if (router_.renewPinhole(pinhole.id, config_.lease)) {
+            pinhole.dueAt = halfLease(pinhole.lease, now);
+            return;
+        }
+        // Forgotten (a restart, say): its number may be another's by now,
+        // so it is not closed, only opened anew.
+        pinhole.open = false;
     }
-    // The address changed, or the router forgot the pinhole: open anew.
+    // The address changed (the old pinhole is closed), or there was none.
     closePinhole(pinhole);
     pinhole.address = address;
     pinhole.dueAt = now + config_.retry;

@@ -40,6 +40,7 @@ struct RouterTable {
     struct Pinhole {
         std::string address;
         std::uint16_t port;
+        bool ours = true;  // false: another computer's
     };
     Firewall firewall = Firewall::Closed;
     std::map<int, Pinhole> pinholes;
@@ -159,9 +160,11 @@ public:
         std::lock_guard lock(table_->mutex);
         ++table_->pinholeRenewals;
         table_->changed.notify_all();
-        return table_->pinholes.count(id) > 0;
+        const auto held = table_->pinholes.find(id);
+        return held != table_->pinholes.end() && held->second.ours;
     }
 
+    // Like a router that checks nothing: whoever names a pinhole closes it.
     void closePinhole(int id) override
     {
         std::lock_guard lock(table_->mutex);

@@ -67,8 +67,10 @@ TEST_F(InternetReachTest, RenewsAtHalfTheLeaseAndMapsAgainWhatTheRouterForgot)
     ASSERT_TRUE(table->waitFor([&] { return table->mapCalls >= before + 2 && table->pinholeRenewals >= renewedBefore + 2; }));
     table->change([&] { EXPECT_EQ(table->nextPinhole, 2); });  // renewed in place, never opened twice
 
-    table->change([&] { table->entries.clear(), table->pinholes.clear(); });  // the router restarted
+    // The router restarted, and another computer's pinhole got the number ours had.
+    table->change([&] { table->entries.clear(), table->pinholes = {{1, {"2a01:4f8::9", 1200, false}}}; });
     ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200) && table->letsIn(ipv6, 1200); }));
+    table->change([&] { EXPECT_TRUE(table->letsIn("2a01:4f8::9", 1200)); });
     // Searching, Reachable, then the IPv6 address as well; renewals that
     // change nothing are not news.
     EXPECT_EQ(views.count(), 3u);
