@@ -69,6 +69,14 @@ public:
             current_->unmap(internalPort, externalPort);
     }
 
+    // Only UPnP IGD knows pinholes, whichever protocol maps the IPv4 ports.
+    PinholeResult openPinhole(const std::string& address, std::uint16_t port, std::chrono::seconds lease) override
+    {
+        return upnp_.openPinhole(address, port, lease);
+    }
+    bool renewPinhole(int id, std::chrono::seconds lease) override { return upnp_.renewPinhole(id, lease); }
+    void closePinhole(int id) override { upnp_.closePinhole(id); }
+
 private:
     NatPmpRouter natPmp_;
     UpnpRouter upnp_;

@@ -38,6 +38,53 @@ void Keeper::unmapSlot(Slot& slot)
     slot.held = false;
 }
 
+void Keeper::closePinhole(Pinhole& pinhole)
+{
+    if (pinhole.open)
+        router_.closePinhole(pinhole.id);
+    pinhole = Pinhole{};
+}
+
+void Keeper::release(Slot& slot)
+{
+    unmapSlot(slot);
+    closePinhole(slot.pinhole);
+}
+
+Keeper::Clock::time_point Keeper::halfLease(std::chrono::seconds granted, Clock::time_point now) const
+{
+    const auto lease = granted.count() > 0 ? granted : config_.lease;
+    return now + std::max<Clock::duration>(lease / 2, shortestRenewal);
+}
+
+void Keeper::keepPinhole(Pinhole& pinhole, std::uint16_t port, const std::string& address, Clock::time_point now)
+{
+    if (pinhole.open && pinhole.address == address) {
+        if (router_.renewPinhole(pinhole.id, config_.lease)) {
+            pinhole.dueAt = halfLease(pinhole.lease, now);
+            return;
+        }
+        // Forgotten (a restart, say): its number may be another's by now,
+        // so it is not closed, only opened anew.
+        pinhole.open = false;
+    }
+    // The address changed (the old pinhole is closed), or there was none.
+    closePinhole(pinhole);
+    pinhole.address = address;
+    pinhole.dueAt = now + config_.retry;
+    if (address.empty())
+        return;
+    const PinholeResult result = router_.openPinhole(address, port, config_.lease);
+    if (result.outcome == PinholeResult::Outcome::Opened) {
+        pinhole.open = true;
+        pinhole.id = result.id;
+        pinhole.lease = result.lease;
+        pinhole.dueAt = halfLease(result.lease, now);
+    }
+    // Asked again after `retry`, in case someone switches the firewall on.
+    pinhole.needless = result.outcome == PinholeResult::Outcome::NotNeeded;
+}
+
 MapResult::Outcome Keeper::mapSlot(Slot& slot, Clock::time_point now)
 {
     PortRequest request{slot.internal, slot.external ? slot.external : slot.internal, config_.lease,
@@ -47,8 +94,7 @@ MapResult::Outcome Keeper::mapSlot(Slot& slot, Clock::time_point now)
         if (result.outcome == MapResult::Outcome::Granted) {
             slot.held = true;
             slot.external = result.externalPort;
-            const auto lease = result.lease.count() > 0 ? result.lease : config_.lease;
-            slot.dueAt = now + std::max<Clock::duration>(lease / 2, shortestRenewal);
+            slot.dueAt = halfLease(result.lease, now);
             return result.outcome;
         }
         if (result.outcome != MapResult::Outcome::Conflict || request.anyPort) {
@@ -73,20 +119,18 @@ Keeper::Clock::time_point Keeper::step(WantedPorts wanted, Clock::time_point now
         Slot& slot = slots_[i];
         if (slot.internal == ports[i])
             continue;
-        unmapSlot(slot);
-        slot = Slot{ports[i], 0, false, now};
+        release(slot);
+        slot = Slot{ports[i], 0, false, now, Pinhole{{}, 0, {}, false, false, now}};
     }
     Slot& game = slots_[0];
     if (!wanted.game)
         show(ReachView{});
     else if (view_.state == Reachability::Off)
-        show(ReachView{Reachability::Searching, {}, 0, config_.findIpv6 ? config_.findIpv6() : std::string()});
+        show(ReachView{Reachability::Searching, {}, 0, {}});
 
+    ReachView next = view_;
     const auto due = [&](const Slot& slot) { return slot.internal != 0 && slot.dueAt <= now; };
     if (std::any_of(slots_.begin(), slots_.end(), due)) {
-        ReachView next = view_;
-        if (wanted.game && config_.findIpv6)
-            next.ipv6Address = config_.findIpv6();
         const std::optional<std::string> address = router_.publicAddress();
         if (!address) {
             for (Slot& slot : slots_)
@@ -120,21 +164,38 @@ Keeper::Clock::time_point Keeper::step(WantedPorts wanted, Clock::time_point now
             next.publicAddress = shown ? *address : std::string();
             next.gamePort = game.held && next.state == Reachability::Reachable ? game.external : 0;
         }
-        if (wanted.game)
-            show(std::move(next));
     }
+
+    // IPv6 needs no mapping, but a home router's firewall drops what
+    // nobody asked for: the address is offered only while a pinhole lets
+    // partners through, or the router says nothing stands in the way.
+    // IPv4's news goes out first: looking for the firewall over IPv6 may
+    // take the whole search time when nothing answers there.
+    const auto pinholeDue = [&](const Slot& slot) { return slot.internal != 0 && slot.pinhole.dueAt <= now; };
+    if (std::any_of(slots_.begin(), slots_.end(), pinholeDue)) {
+        if (wanted.game)
+            show(next);
+        const std::string address = config_.findIpv6 ? config_.findIpv6() : std::string();
+        for (Slot& slot : slots_)
+            if (pinholeDue(slot))
+                keepPinhole(slot.pinhole, slot.internal, address, now);
+    }
+    const bool through = game.pinhole.open || game.pinhole.needless;
+    next.ipv6Address = through ? game.pinhole.address : std::string();
+    if (wanted.game)
+        show(std::move(next));
 
     Clock::time_point wake = Clock::time_point::max();
     for (const Slot& slot : slots_)
         if (slot.internal)
-            wake = std::min(wake, slot.dueAt);
+            wake = std::min({wake, slot.dueAt, slot.pinhole.dueAt});
     return wake;
 }
 
 void Keeper::releaseAll()
 {
     for (Slot& slot : slots_)
-        unmapSlot(slot);
+        release(slot);
 }
 
 }  // namespace vexmoor::wan

@@ -28,18 +28,23 @@ struct UpnpRouter::Gateway {
 
     const char* control() const { return urls.controlURL; }
     const char* service() const { return data.first.servicetype; }
+    // Null for an IGD without the IPv6 firewall service (version 1), whose
+    // URL libminiupnpc still builds from nothing.
+    const char* firewallControl() const { return data.IPv6FC.servicetype[0] ? urls.controlURL_6FC : nullptr; }
+    const char* firewallService() const { return data.IPv6FC.servicetype; }
 };
 
 UpnpRouter::UpnpRouter(std::chrono::milliseconds discovery) : discovery_(discovery) {}
 
 UpnpRouter::~UpnpRouter()
 {
-    forget();
+    forget(gateway_);
+    forget(firewall_);
 }
 
-bool UpnpRouter::find()
+bool UpnpRouter::find(std::unique_ptr<Gateway>& slot, bool ipv6)
 {
-    if (gateway_)
+    if (slot)
         return true;
     // Opened at the first search, on the reach's thread: the program's
     // start loads nothing of it.
@@ -54,7 +59,7 @@ bool UpnpRouter::find()
     // within `discovery` when nothing answers.
     int error = 0;
     const int delay = std::max(1, static_cast<int>(discovery_.count() / 4));
-    UPNPDev* devices = library_->upnpDiscover(delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
+    UPNPDev* devices = library_->upnpDiscover(delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, ipv6 ? 1 : 0, 2, &error);
     if (!devices)
         return false;
     auto gateway = std::make_unique<Gateway>();
@@ -67,15 +72,15 @@ bool UpnpRouter::find()
         library_->FreeUPNPUrls(&gateway->urls);
         return false;
     }
-    gateway_ = std::move(gateway);
+    slot = std::move(gateway);
     return true;
 }
 
-void UpnpRouter::forget()
+void UpnpRouter::forget(std::unique_ptr<Gateway>& gateway)
 {
-    if (gateway_)
-        library_->FreeUPNPUrls(&gateway_->urls);
-    gateway_.reset();
+    if (gateway)
+        library_->FreeUPNPUrls(&gateway->urls);
+    gateway.reset();
 }
 
 std::optional<std::string> UpnpRouter::publicAddress()
@@ -90,7 +95,7 @@ std::optional<std::string> UpnpRouter::publicAddress()
         if (result > 0)  // the router answered that it has none
             return std::string("0.0.0.0");
         // Gone, or restarted on another port: look for it once more.
-        forget();
+        forget(gateway_);
     }
     return std::nullopt;
 }
@@ -116,7 +121,7 @@ MapResult UpnpRouter::map(const PortRequest& request)
         if (result == UPNPCOMMAND_SUCCESS && granted > 0 && granted < 65536)
             return {MapResult::Outcome::Granted, static_cast<std::uint16_t>(granted), request.lease};
         if (result < 0) {
-            forget();
+            forget(gateway_);
             return {};
         }
         return {MapResult::Outcome::Refused};
@@ -146,7 +151,7 @@ MapResult UpnpRouter::map(const PortRequest& request)
     if (result == conflictInMappingEntry)
         return {MapResult::Outcome::Conflict};
     if (result < 0) {
-        forget();
+        forget(gateway_);
         return {};
     }
     return {MapResult::Outcome::Refused};
@@ -158,6 +163,63 @@ void UpnpRouter::unmap(std::uint16_t, std::uint16_t externalPort)
         return;  // never found it, or it went away: nothing to remove there
     const std::string external = std::to_string(externalPort);
     library_->UPNP_DeletePortMapping(gateway_->control(), gateway_->service(), external.c_str(), "TCP", nullptr);
+}
+
+PinholeResult UpnpRouter::openPinhole(const std::string& address, std::uint16_t port, std::chrono::seconds lease)
+{
+    using Outcome = PinholeResult::Outcome;
+    if (!find(firewall_, true))
+        return {};
+    if (!firewall_->firewallControl())
+        return {Outcome::Unsupported};  // an IGD of version 1
+    const char* control = firewall_->firewallControl();
+    const char* service = firewall_->firewallService();
+    int enabled = 1, inboundAllowed = 0;
+    const int status = library_->UPNP_GetFirewallStatus(control, service, &enabled, &inboundAllowed);
+    if (status < 0) {
+        forget(firewall_);
+        return {};
+    }
+    if (status == UPNPCOMMAND_SUCCESS && !enabled)
+        return {Outcome::NotNeeded};
+    if (status == UPNPCOMMAND_SUCCESS && !inboundAllowed)
+        return {Outcome::Refused};
+
+    // From any address and port: a partner's is not known in advance.
+    const std::string internal = std::to_string(port);
+    const std::string asked = std::to_string(lease.count());
+    char id[16] = {};
+    const int result = library_->UPNP_AddPinhole(control, service, "", "0", address.c_str(), internal.c_str(),
+                                                 "6", asked.c_str(), id);
+    if (result < 0) {
+        forget(firewall_);
+        return {};
+    }
+    const long granted = std::strtol(id, nullptr, 10);
+    if (result != UPNPCOMMAND_SUCCESS || !id[0])
+        return {Outcome::Refused};
+    return {Outcome::Opened, static_cast<int>(granted), lease};
+}
+
+bool UpnpRouter::renewPinhole(int id, std::chrono::seconds lease)
+{
+    if (!firewall_ || !firewall_->firewallControl())
+        return false;
+    const std::string unique = std::to_string(id);
+    const std::string asked = std::to_string(lease.count());
+    const int result = library_->UPNP_UpdatePinhole(firewall_->firewallControl(), firewall_->firewallService(),
+                                                    unique.c_str(), asked.c_str());
+    if (result < 0)
+        forget(firewall_);
+    return result == UPNPCOMMAND_SUCCESS;
+}
+
+void UpnpRouter::closePinhole(int id)
+{
+    if (!firewall_ || !firewall_->firewallControl())
+        return;  // never found it, or it went away: its lease ends by itself
+    const std::string unique = std::to_string(id);
+    library_->UPNP_DeletePinhole(firewall_->firewallControl(), firewall_->firewallService(), unique.c_str());
 }
 
 }  // namespace vexmoor::wan

@@ -4,6 +4,7 @@
 #   WAN 80.100.100.1, nftables masquerade, miniupnpd with NAT-PMP and UPnP
 #   IGD) -- internet (vxi-TAG, 80.100.100.2)
 #
+#   lab_require TOOL...       exit 77 (skipped) unless root with every TOOL installed
 #   lab_up TAG [WAN_CIDR]     make the namespaces (WAN e.g. 100.64.0.1/10 plays a
 #                             carrier-grade NAT; the internet side takes the next address)
 #   lab_router_start [KEY=VALUE ...]
@@ -17,6 +18,12 @@
 #                             NAME.pid), instead of miniupnpd; lab_router_kill NAME stops it
 #   lab_mappings              what the router forwards now, one "EXT INTERNAL_ADDRESS:PORT"
 #                             line each (from miniupnpd's nftables chain)
+#   lab_ipv6                  add IPv6 (see below) and a firewall that refuses inbound IPv6
+#                             nobody asked for, except through miniupnpd's pinholes; start
+#                             miniupnpd afterwards, with ext_ifname6=rwan
+#   lab_pinholes              the pinholes open now, one "ADDRESS PORT" line each
+#   lab_partner_connects ADDRESS PORT
+#                             whether a TCP connection from internet to ADDRESS:PORT succeeds
 #   lab_home CMD...           run CMD in home (lab_router, lab_internet alike)
 #   lab_down                  stop everything and delete the namespaces (for a trap)
 #
@@ -24,6 +31,21 @@
 # program started inside the lab can call them from a shell of its own.
 # Nothing here links to the machine's own network: the WAN block exists only
 # inside these namespaces, and SSDP and NAT-PMP stay on the home link.
+
+lab_require() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIPPED: network namespaces need root"
+    exit 77
+  fi
+  local missing=() tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "SKIPPED: ${missing[*]} not installed (scripts/install-deps.sh installs them)"
+    exit 77
+  fi
+}
 
 lab_up() {
   local tag=$1 wan=${2:-80.100.100.1/24}
@@ -63,6 +85,46 @@ table inet filter {
   chain postrouting_miniupnpd { }
 }
 NFT
+}
+
+# IPv6: home 2a02:db0:77::2 (global in form, so the program offers it; the
+# block exists only on this lab's home link), router LAN 2a02:db0:77::1, WAN
+# 2001:db8:100::1, internet 2001:db8:100::2. miniupnpd 2.3.1 needs an IPv6
+# address on the LAN side to answer IGD v2's pinhole calls (it then also
+# answers SSDP on ff02::c), and must not be given `ipv6_listening_ip`: with
+# it, its HTTP socket listens on that IPv6 address alone and IPv4 clients
+# no longer reach the gateway at all. In secure mode it opens a pinhole only
+# for a control point that asks over IPv6 from the very address.
+lab_ipv6() {
+  local tag home router inet
+  tag=$(lab_tag)
+  home=vxh-$tag router=vxr-$tag inet=vxi-$tag
+  ip -n "$home" addr add 2a02:db0:77::2/64 dev h0 nodad || return 1
+  ip -n "$home" route add default via 2a02:db0:77::1
+  ip -n "$router" addr add 2a02:db0:77::1/64 dev rlan nodad
+  ip -n "$router" addr add 2001:db8:100::1/64 dev rwan nodad
+  ip -n "$inet" addr add 2001:db8:100::2/64 dev n0 nodad
+  ip -n "$inet" route add 2a02:db0:77::/64 via 2001:db8:100::1
+  ip netns exec "$router" sysctl -qw net.ipv6.conf.all.forwarding=1
+  # After miniupnpd's chain (where its pinholes go, as accept rules): what
+  # comes in on the WAN unasked is refused at once rather than dropped, so
+  # that a partner's failing connect needs no timeout to tell.
+  ip netns exec "$router" nft add rule inet filter forward \
+    meta nfproto ipv6 iifname rwan reject with icmpv6 type admin-prohibited
+}
+
+lab_pinholes() {
+  local hex port
+  lab_router nft list chain inet filter miniupnpd 2>/dev/null \
+    | sed -nE 's/.*th dport ([0-9]+) @nh,192,128 0x([0-9a-f]{32}).*/\2 \1/p' \
+    | while read -r hex port; do
+        python3 -c 'import ipaddress, sys; print(ipaddress.IPv6Address(int(sys.argv[1], 16)), sys.argv[2])' \
+          "$hex" "$port"
+      done
+}
+
+lab_partner_connects() {
+  lab_internet timeout 20 bash -c "exec 3<>/dev/tcp/$1/$2" 2>/dev/null
 }
 
 lab_tag() { cat "$LAB_DIR/tag"; }

@@ -2,11 +2,13 @@
 
 #include "wan/Router.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace vexmoor::test {
 
@@ -27,6 +29,25 @@ struct RouterTable {
     bool inside = false;
     int mapCalls = 0;
     bool destroyed = false;
+
+    // The IPv6 firewall: pinholes by id.
+    enum class Firewall {
+        Closed,    // drops what nobody asked for; opens pinholes
+        Open,      // lets inbound IPv6 in: no pinhole needed
+        Refusing,  // drops it and opens no pinhole
+        Absent,    // the router knows no pinholes (NAT-PMP, IGD of version 1)
+    };
+    struct Pinhole {
+        std::string address;
+        std::uint16_t port;
+        bool ours = true;  // false: another computer's
+    };
+    Firewall firewall = Firewall::Closed;
+    std::map<int, Pinhole> pinholes;
+    std::chrono::seconds pinholeLease{3600};
+    int nextPinhole = 1;
+    int pinholeRenewals = 0;
+    int pinholeCalls = 0;  // opened or asked to open
 
     template <typename Predicate>
     bool waitFor(Predicate predicate, std::chrono::seconds limit = std::chrono::seconds(30))
@@ -52,6 +73,13 @@ struct RouterTable {
     {
         const auto found = entries.find(external);
         return found != entries.end() && found->second.ours && found->second.internalPort == internal;
+    }
+    // Whether a pinhole lets partners reach `address` on `port` (lock held).
+    bool letsIn(const std::string& address, std::uint16_t port) const
+    {
+        return std::any_of(pinholes.begin(), pinholes.end(), [&](const auto& held) {
+            return held.second.address == address && held.second.port == port;
+        });
     }
 };
 
@@ -100,6 +128,47 @@ public:
         const auto held = table_->entries.find(externalPort);
         if (held != table_->entries.end() && held->second.ours)
             table_->entries.erase(held);
+        table_->changed.notify_all();
+    }
+
+    wan::PinholeResult openPinhole(const std::string& address, std::uint16_t port, std::chrono::seconds) override
+    {
+        using Outcome = wan::PinholeResult::Outcome;
+        using Firewall = RouterTable::Firewall;
+        std::lock_guard lock(table_->mutex);
+        ++table_->pinholeCalls;
+        table_->changed.notify_all();
+        if (!table_->address)
+            return {Outcome::NoAnswer};
+        switch (table_->firewall) {
+        case Firewall::Open:
+            return {Outcome::NotNeeded};
+        case Firewall::Refusing:
+            return {Outcome::Refused};
+        case Firewall::Absent:
+            return {Outcome::Unsupported};
+        case Firewall::Closed:
+            break;
+        }
+        const int id = table_->nextPinhole++;
+        table_->pinholes[id] = {address, port};
+        return {Outcome::Opened, id, table_->pinholeLease};
+    }
+
+    bool renewPinhole(int id, std::chrono::seconds) override
+    {
+        std::lock_guard lock(table_->mutex);
+        ++table_->pinholeRenewals;
+        table_->changed.notify_all();
+        const auto held = table_->pinholes.find(id);
+        return held != table_->pinholes.end() && held->second.ours;
+    }
+
+    // Like a router that checks nothing: whoever names a pinhole closes it.
+    void closePinhole(int id) override
+    {
+        std::lock_guard lock(table_->mutex);
+        table_->pinholes.erase(id);
         table_->changed.notify_all();
     }
 

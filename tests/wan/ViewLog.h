@@ -32,6 +32,13 @@ struct Views {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(30), [&] { return !seen.empty() && seen.back().state == state; });
     }
+    // Waits until the last view told satisfies `wanted`.
+    template <typename Predicate>
+    bool waitUntil(Predicate wanted)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return !seen.empty() && wanted(seen.back()); });
+    }
     // Waits until the reach has told what it found, whatever that was.
     bool waitForAnswer()
     {

@@ -13,23 +13,11 @@ tests=$(realpath "$1")
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: network namespaces need root"
-  exit 77
-fi
-missing=()
-for tool in ip nft miniupnpd upnpc natpmpc ss python3; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIPPED: ${missing[*]} not installed (scripts/install-deps.sh installs them)"
-  exit 77
-fi
-
 export LAB_LIB=$here/../support/router_lab.sh
 export LAB_GARBAGE=$here/lab/garbage_router.py
 # shellcheck source=../support/router_lab.sh
 source "$LAB_LIB"
+lab_require ip nft miniupnpd upnpc natpmpc ss python3
 trap 'lab_down' EXIT
 trap 'exit 143' TERM INT
 

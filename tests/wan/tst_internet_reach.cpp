@@ -19,10 +19,11 @@ class InternetReachTest : public ::testing::Test {
 protected:
     std::shared_ptr<RouterTable> table = std::make_shared<RouterTable>();
     Views views;
+    std::string ipv6 = "2a01:4f8::7";  // this computer's, as the reach finds it
 
     std::unique_ptr<InternetReach> start(ReachConfig config = {})
     {
-        config.findIpv6 = [] { return std::string("2a01:4f8::7"); };
+        config.findIpv6 = [this] { return ipv6; };
         return std::make_unique<InternetReach>(config, views.recorder(), std::make_unique<FakeRouter>(table));
     }
 };
@@ -31,36 +32,48 @@ TEST_F(InternetReachTest, MapsWhatIsWantedAndRemovesWhatIsNot)
 {
     auto reach = start();
     reach->want({1200, 1024});
-    ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-    EXPECT_EQ(views.last(), (ReachView{Reachability::Reachable, "80.100.100.1", 1200, "2a01:4f8::7"}));
+    const ReachView reachable{Reachability::Reachable, "80.100.100.1", 1200, ipv6};
+    ASSERT_TRUE(views.waitUntil([&](const ReachView& view) { return view == reachable; }));
     ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200) && table->maps(1024, 1024); }));
-    EXPECT_EQ(views.first().state, Reachability::Searching);
+    ASSERT_TRUE(table->waitFor([&] { return table->letsIn(ipv6, 1200) && table->letsIn(ipv6, 1024); }));
+    EXPECT_EQ(views.first(), (ReachView{Reachability::Searching, "", 0, ""}));
 
     reach->want({0, 1024});  // the game stopped listening, the chat did not
     ASSERT_TRUE(views.waitFor(Reachability::Off));
     EXPECT_EQ(views.last(), ReachView{});
-    ASSERT_TRUE(table->waitFor([&] { return !table->maps(1200, 1200); }));
+    ASSERT_TRUE(table->waitFor([&] { return !table->maps(1200, 1200) && !table->letsIn(ipv6, 1200); }));
     EXPECT_TRUE(table->mapsNow(1024, 1024));
 
+    reach->want({});
+    ASSERT_TRUE(table->waitFor([&] { return table->entries.empty() && table->pinholes.empty(); }));
+
+    reach->want({1200, 1024});
+    ASSERT_TRUE(table->waitFor([&] { return table->letsIn(ipv6, 1200) && table->letsIn(ipv6, 1024); }));
     reach.reset();
     std::lock_guard lock(table->mutex);
     EXPECT_TRUE(table->entries.empty());
+    EXPECT_TRUE(table->pinholes.empty());
 }
 
 TEST_F(InternetReachTest, RenewsAtHalfTheLeaseAndMapsAgainWhatTheRouterForgot)
 {
     table->grantedLease = 2s;  // renewed every second
+    table->pinholeLease = 2s;
     auto reach = start();
     reach->want({1200, 0});
     ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-    int before = 0;
-    table->change([&] { before = table->mapCalls; });
-    ASSERT_TRUE(table->waitFor([&] { return table->mapCalls >= before + 2; }));
+    int before = 0, renewedBefore = 0;
+    table->change([&] { before = table->mapCalls, renewedBefore = table->pinholeRenewals; });
+    ASSERT_TRUE(table->waitFor([&] { return table->mapCalls >= before + 2 && table->pinholeRenewals >= renewedBefore + 2; }));
+    table->change([&] { EXPECT_EQ(table->nextPinhole, 2); });  // renewed in place, never opened twice
 
-    table->change([&] { table->entries.clear(); });  // the router restarted
-    ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200); }));
-    // Renewals that change nothing are not news.
-    EXPECT_EQ(views.count(), 2u);
+    // The router restarted, and another computer's pinhole got the number ours had.
+    table->change([&] { table->entries.clear(), table->pinholes = {{1, {"2a01:4f8::9", 1200, false}}}; });
+    ASSERT_TRUE(table->waitFor([&] { return table->maps(1200, 1200) && table->letsIn(ipv6, 1200); }));
+    table->change([&] { EXPECT_TRUE(table->letsIn("2a01:4f8::9", 1200)); });
+    // Searching, Reachable, then the IPv6 address as well; renewals that
+    // change nothing are not news.
+    EXPECT_EQ(views.count(), 3u);
 }
 
 TEST_F(InternetReachTest, TakesAnotherOutsidePortWhenAnotherComputerHasIt)
@@ -123,13 +136,70 @@ TEST_F(InternetReachTest, ShowsWhyNothingIsMapped)
         auto reach = start();
         reach->want({1200, 1024});
         ASSERT_TRUE(views.waitFor(c.state));
-        EXPECT_EQ(views.last(), (ReachView{c.state, c.shown, 0, "2a01:4f8::7"}));
+        // The IPv6 firewall is another matter: its pinhole opens all the same.
+        const ReachView expected{c.state, c.shown, 0, c.address ? ipv6 : ""};
+        EXPECT_TRUE(views.waitUntil([&](const ReachView& view) { return view == expected; }));
         reach.reset();
         EXPECT_TRUE(table->entries.empty());
         if (!c.refuse) {
             EXPECT_EQ(table->mapCalls, 0);
         }
     }
+}
+
+TEST_F(InternetReachTest, OffersTheIpv6AddressOnlyWhereAPartnerGetsThrough)
+{
+    using Firewall = RouterTable::Firewall;
+    const struct {
+        Firewall firewall;
+        std::string computers;  // this computer's IPv6 address
+        std::string offered;
+        bool pinhole;
+    } cases[] = {
+        {Firewall::Closed, "2a01:4f8::7", "2a01:4f8::7", true},
+        {Firewall::Open, "2a01:4f8::7", "2a01:4f8::7", false},
+        {Firewall::Refusing, "2a01:4f8::7", "", false},
+        {Firewall::Absent, "2a01:4f8::7", "", false},
+        {Firewall::Closed, "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.firewall));
+        SCOPED_TRACE(c.computers);
+        table = std::make_shared<RouterTable>();
+        table->firewall = c.firewall;
+        ipv6 = c.computers;
+        views.seen.clear();
+        auto reach = start();
+        reach->want({1200, 0});
+        ASSERT_TRUE(views.waitFor(Reachability::Reachable));
+        if (!c.offered.empty()) {
+            ASSERT_TRUE(views.waitUntil([&](const ReachView& view) { return view.ipv6Address == c.offered; }));
+        } else if (!c.computers.empty()) {
+            ASSERT_TRUE(table->waitFor([&] { return table->pinholeCalls > 0; }));
+        }
+        table->change([&] { EXPECT_EQ(table->letsIn(c.computers, 1200), c.pinhole); });
+        reach.reset();  // everything is told by now
+        if (c.offered.empty()) {
+            for (const ReachView& view : views.seen)
+                EXPECT_EQ(view.ipv6Address, "");
+        }
+        if (c.computers.empty()) {
+            EXPECT_EQ(table->pinholeCalls, 0);
+        }
+    }
+
+    // The router forgets the pinhole and opens no other: the address is
+    // withdrawn at the next renewal, while IPv4 stays reachable.
+    table = std::make_shared<RouterTable>();
+    table->pinholeLease = 2s;
+    ipv6 = "2a01:4f8::7";
+    views.seen.clear();
+    auto reach = start();
+    reach->want({1200, 0});
+    ASSERT_TRUE(views.waitUntil([&](const ReachView& view) { return view.ipv6Address == ipv6; }));
+    table->change([&] { table->pinholes.clear(), table->firewall = Firewall::Refusing; });
+    ASSERT_TRUE(views.waitUntil([](const ReachView& view) { return view.ipv6Address.empty(); }));
+    EXPECT_EQ(views.last().state, Reachability::Reachable);
 }
 
 TEST_F(InternetReachTest, FindsARouterThatAnswersLater)

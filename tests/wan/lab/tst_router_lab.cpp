@@ -2,6 +2,7 @@
 // of tests/support/router_lab.sh, this program in the home namespace. Run
 // by run_router_lab.sh, which makes the lab and hands it over in LAB_DIR.
 #include "ViewLog.h"
+#include "lab/LabShell.h"
 
 #include "wan/InternetReach.h"
 #include "wan/Keeper.h"
@@ -28,25 +29,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::Views;
 
-// Runs shell commands with the lab's functions at hand; their output.
-std::string lab(const std::string& commands, int* status = nullptr)
-{
-    const std::string script = "source \"$LAB_LIB\" && " + commands;
-    std::string quoted = "'";
-    for (char c : script)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    FILE* pipe = popen(("bash -c " + quoted).c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int result = pipe ? pclose(pipe) : -1;
-    if (status)
-        *status = result;
-    return output;
-}
-
 // What the router forwards now: outside port -> "address:port".
 std::map<int, std::string> mappings()
 {
@@ -59,18 +41,6 @@ std::map<int, std::string> mappings()
     return found;
 }
 
-template <typename Predicate>
-bool eventually(Predicate predicate, std::chrono::seconds limit = 30s)
-{
-    const auto end = Clock::now() + limit;
-    while (!predicate()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
-}
-
 bool behindCarrierGradeNat()
 {
     const char* cgn = std::getenv("LAB_CGN");
@@ -80,17 +50,9 @@ bool behindCarrierGradeNat()
 // A listener in home on `port`, as the game server would be.
 class Listener {
 public:
-    explicit Listener(std::uint16_t port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-        const int on = 1;
-        setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        ok_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(socket_, 4) == 0;
-    }
+    explicit Listener(std::uint16_t port) : socket_(listenOn(AF_INET, port)) {}
     ~Listener() { ::close(socket_); }
-    bool ok() const { return ok_; }
+    bool ok() const { return socket_ >= 0; }
 
     // The partner in the internet namespace connects to the router's
     // outside address and sends a line; returns "peer-address line".
@@ -122,7 +84,6 @@ public:
 
 private:
     int socket_;
-    bool ok_ = false;
 };
 
 class RouterLab : public ::testing::Test {
@@ -314,16 +275,19 @@ TEST_F(RouterLab, ReplacesTheMappingACopyLeftBehindInsteadOfAddingOne)
     }
 }
 
-TEST_F(RouterLab, OffersTheGlobalIpv6AddressOfThisComputer)
+TEST_F(RouterLab, KeepsTheIpv6AddressToItselfWhenTheRouterOpensNoPinhole)
 {
+    // This router has no IPv6 and answers no pinhole call: whatever its
+    // firewall does, a partner cannot be promised a way in.
     routerWith();
-    // Global in form, but it exists only on the home link of this lab.
     lab("lab_home ip -6 addr add 2a02:db0:77::2/64 dev h0 nodad");
     ReachConfig config;
     reach = std::make_unique<InternetReach>(config, views.recorder(), makeHomeRouter());
     reach->want({1200, 0});
     ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-    EXPECT_EQ(views.last().ipv6Address, "2a02:db0:77::2");
+    reach.reset();
+    for (const ReachView& view : views.seen)
+        EXPECT_EQ(view.ipv6Address, "");
     lab("lab_home ip -6 addr del 2a02:db0:77::2/64 dev h0");
 }
 

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The layer against a home router's IPv6 firewall (miniupnpd's pinholes) in
+# network namespaces: the lab of tests/support/router_lab.sh with IPv6
+# (lab_ipv6). The test program runs inside the home namespace. Exits 77
+# (skipped) when not root or when a tool is missing.
+#
+# usage: run_pinhole_lab.sh LAB_TESTS [gtest arguments...]
+set -euo pipefail
+
+tests=$(realpath "$1")
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+
+export LAB_LIB=$here/../support/router_lab.sh
+# shellcheck source=../support/router_lab.sh
+source "$LAB_LIB"
+lab_require ip nft miniupnpd upnpc python3 timeout
+trap 'lab_down' EXIT
+trap 'exit 143' TERM INT
+
+status=0
+lab_up "p$$"
+lab_ipv6
+lab_home env LAB_DIR="$LAB_DIR" LAB_LIB="$LAB_LIB" "$tests" "$@" || status=1
+[ $status -eq 0 ] || tail -30 "$LAB_DIR/miniupnpd.log" 2>/dev/null || true
+exit $status
