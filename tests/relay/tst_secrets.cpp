@@ -1,0 +1,59 @@
+#include "relay/Secrets.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+namespace vexmoor::relay {
+namespace {
+
+// The code's key is slow on purpose; one serves the whole file.
+const CodeKey& codeKey()
+{
+    static const CodeKey key = CodeKey::derive("KHDARMTXPCWE");
+    return key;
+}
+
+TEST(Secrets, pairOnlyAHostWithAGuestOfTheSameChannel)
+{
+    const std::regex hex64("[0-9a-f]{64}");
+    const std::regex hex16("[0-9a-f]{16}");
+    std::set<std::string> tokens;
+    std::set<Key> keys;
+    for (const Channel channel : {Channel::Game, Channel::Chat}) {
+        const ChannelSecrets host = channelSecrets(codeKey(), Role::Host, channel);
+        const ChannelSecrets guest = channelSecrets(codeKey(), Role::Guest, channel);
+        EXPECT_TRUE(std::regex_match(host.token, hex64)) << host.token;
+        EXPECT_TRUE(std::regex_match(host.side, hex16)) << host.side;
+        EXPECT_TRUE(std::regex_match(guest.side, hex16)) << guest.side;
+        // The relay pairs sides that differ and share a token.
+        EXPECT_EQ(host.token, guest.token);
+        EXPECT_NE(host.side, guest.side);
+        // What one sends the other reads, and each direction has its own key.
+        EXPECT_EQ(host.sendKey, guest.receiveKey);
+        EXPECT_EQ(guest.sendKey, host.receiveKey);
+        EXPECT_NE(host.sendKey, host.receiveKey);
+        tokens.insert(host.token);
+        keys.insert({host.sendKey, host.receiveKey});
+    }
+    EXPECT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(keys.size(), 4u);
+}
+
+TEST(Secrets, followTheCodeAlone)
+{
+    const CodeKey again = CodeKey::derive("KHDARMTXPCWE");
+    const CodeKey other = CodeKey::derive("KHDARMTXPCWA");
+    EXPECT_EQ(again.bytes(), codeKey().bytes());
+    EXPECT_NE(other.bytes(), codeKey().bytes());
+    const ChannelSecrets mine = channelSecrets(codeKey(), Role::Guest, Channel::Game);
+    const ChannelSecrets theirs = channelSecrets(other, Role::Guest, Channel::Game);
+    EXPECT_NE(mine.token, theirs.token);
+    EXPECT_NE(mine.receiveKey, theirs.receiveKey);
+    // Nothing the relay sees holds the code.
+    EXPECT_EQ(mine.token.find("khdarmtxpcwe"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexmoor::relay
