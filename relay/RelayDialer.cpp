@@ -30,6 +30,7 @@ void RelayDialer::abandon()
     stream_.reset();
     partnerTimer_.stop();
     reader_ = AnswerReader();
+    secrets_ = ChannelSecrets();  // the keys, once handed on or no longer needed
 }
 
 void RelayDialer::onConnected(connection::Stream* stream)

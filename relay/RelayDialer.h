@@ -50,7 +50,8 @@ public:
     void setPartnerBound(std::chrono::milliseconds bound) { partnerBound_ = bound; }
 
 signals:
-    // The connection to the partner, handed over: its new owner frees it.
+    // The connection to the partner, handed over: its new owner frees it
+    // (RelayStreamPtr).
     void connected(relay::RelayStream* stream);
     void failed(relay::RelayFailure failure, const QString& reason);
 

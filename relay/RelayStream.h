@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 #include "connection/Dialer.h"
@@ -61,5 +62,9 @@ private:
     std::string early_;
     bool paused_ = false;
 };
+
+// As a Stream's owner does, an owner frees it through this, so it may go
+// from inside its own signal.
+using RelayStreamPtr = std::unique_ptr<RelayStream, connection::CloseLater<RelayStream>>;
 
 }  // namespace vexmoor::relay
