@@ -53,7 +53,7 @@ int main(int argc, char** argv)
 
     CodeKeyJob job;
     RelayDialer dialer;
-    std::unique_ptr<RelayStream> stream;
+    RelayStreamPtr stream;
     QElapsedTimer clock;
     QByteArray got;
     qsizetype sent = 0;

@@ -53,7 +53,7 @@ struct Side {
     bool done() const { return stream || failure; }
 
     RelayDialer dialer;
-    std::unique_ptr<RelayStream> stream;
+    RelayStreamPtr stream;
     std::optional<RelayFailure> failure;
     QString reason;
     QByteArray got;
@@ -176,7 +176,7 @@ private slots:
             partner.back() = static_cast<char>(partner.back() ^ 1);
         FakeRelay fake(QByteArray("ok\n") + QByteArray(partner.data(), qsizetype(partner.size())));
         RelayDialer dialer;
-        std::unique_ptr<RelayStream> stream;
+        RelayStreamPtr stream;
         QByteArray got;
         int errors = 0;
         // Taken as the program will: at once, as it is handed over.
