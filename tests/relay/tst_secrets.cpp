@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <set>
 
 namespace vexmoor::relay {
 namespace {
+
+bool isHex(const std::string& text, std::size_t digits)
+{
+    return text.size() == digits
+           && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 // The code's key is slow on purpose; one serves the whole file.
 const CodeKey& codeKey()
@@ -17,16 +23,14 @@ const CodeKey& codeKey()
 
 TEST(Secrets, pairOnlyAHostWithAGuestOfTheSameChannel)
 {
-    const std::regex hex64("[0-9a-f]{64}");
-    const std::regex hex16("[0-9a-f]{16}");
     std::set<std::string> tokens;
     std::set<Key> keys;
     for (const Channel channel : {Channel::Game, Channel::Chat}) {
         const ChannelSecrets host = channelSecrets(codeKey(), Role::Host, channel);
         const ChannelSecrets guest = channelSecrets(codeKey(), Role::Guest, channel);
-        EXPECT_TRUE(std::regex_match(host.token, hex64)) << host.token;
-        EXPECT_TRUE(std::regex_match(host.side, hex16)) << host.side;
-        EXPECT_TRUE(std::regex_match(guest.side, hex16)) << guest.side;
+        EXPECT_TRUE(isHex(host.token, 64)) << host.token;
+        EXPECT_TRUE(isHex(host.side, 16)) << host.side;
+        EXPECT_TRUE(isHex(guest.side, 16)) << guest.side;
         // The relay pairs sides that differ and share a token.
         EXPECT_EQ(host.token, guest.token);
         EXPECT_NE(host.side, guest.side);
