@@ -38,6 +38,7 @@ int quit(const char* why, const QString& reason = {})
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the lab script waits for its lines
     const QStringList args = app.arguments();
     if (args.size() == 2 && args[1] == "make-code") {
         std::printf("%s\n", makeGameCode().c_str());
@@ -81,7 +82,6 @@ int main(int argc, char** argv)
                      [&](RelayFailure failure, const QString& reason) { quit("relay failed:", QString::number(int(failure)) + " " + reason); });
     QObject::connect(&dialer, &RelayDialer::connected, [&](RelayStream* paired) {
         std::printf("paired %lld ms after dialing\n", static_cast<long long>(clock.elapsed()));
-        std::fflush(stdout);
         stream.reset(paired);
         QObject::connect(paired, &RelayStream::received, [&](const QByteArray& bytes) {
             got += bytes;

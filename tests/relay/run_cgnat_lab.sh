@@ -134,6 +134,13 @@ host_lines=(5 7 "zet-van-de-gastheer-QWERTY")
 guest_lines=(C 3 "antwoord-van-de-gast-ZXCVBN")
 spawn "$pc_a" "$dir/host.log" "$client" $relay 4001 "$code" host "${host_lines[@]}"
 host_pid=${pids[-1]}
+# The host waits at the relay first, as it will: the guest's time to be
+# paired is then its connect, handshake and "ok" through both NATs.
+for _ in $(seq 300); do
+  grep -q 'key derived' "$dir/host.log" && break
+  sleep 0.1
+done
+sleep 0.5
 spawn "$pc_b" "$dir/guest.log" "$client" $relay 4001 "$typed" guest "${guest_lines[@]}"
 guest_pid=${pids[-1]}
 wait "$host_pid"; host_status=$?

@@ -37,6 +37,7 @@ struct Side {
     Side(RealRelay& relay, Role role, Channel channel, const CodeKey& key = codeKey())
     {
         QObject::connect(&dialer, &RelayDialer::connected, [this](RelayStream* paired) {
+            pairedAfterMs = sinceDial.elapsed();
             stream.reset(paired);
             QObject::connect(paired, &RelayStream::received, [this](const QByteArray& bytes) { got += bytes; });
             QObject::connect(paired, &RelayStream::peerClosed, [this](const QString& reason) {
@@ -48,6 +49,7 @@ struct Side {
             failure = why;
             reason = words;
         });
+        sinceDial.start();
         dialer.dial(kLoopback, relay.port(), key, role, channel);
     }
     bool done() const { return stream || failure; }
@@ -59,6 +61,8 @@ struct Side {
     QByteArray got;
     bool closed = false;
     QString closeReason;
+    QElapsedTimer sinceDial;
+    qint64 pairedAfterMs = -1;
 };
 
 // Answers each client's handshake with `answer`, once, and then keeps
@@ -105,12 +109,11 @@ private slots:
         Side hostGame(relay, Role::Host, Channel::Game, *hostKey);
         Side hostChat(relay, Role::Host, Channel::Chat, *hostKey);
         QTest::qWait(200);  // the host is there first, as it will be
-        QElapsedTimer sinceGuest;
-        sinceGuest.start();
         Side guestGame(relay, Role::Guest, Channel::Game, guestKey);
         Side guestChat(relay, Role::Guest, Channel::Chat, guestKey);
         QTRY_VERIFY_WITH_TIMEOUT(hostGame.done() && hostChat.done() && guestGame.done() && guestChat.done(), kWaitMs);
-        qInfo("guest's dial to paired: %lld ms", static_cast<long long>(sinceGuest.elapsed()));
+        qInfo("the guest paired %lld ms (game) and %lld ms (chat) after dialing", static_cast<long long>(guestGame.pairedAfterMs),
+              static_cast<long long>(guestChat.pairedAfterMs));
         for (Side* side : {&hostGame, &hostChat, &guestGame, &guestChat})
             QVERIFY2(side->stream, qPrintable(side->reason));
 
