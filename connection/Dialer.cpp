@@ -5,13 +5,6 @@
 
 namespace vexmoor::connection {
 
-void StreamDeleter::operator()(Stream* stream) const
-{
-    stream->close();
-    QObject::disconnect(stream, nullptr, nullptr, nullptr);
-    stream->deleteLater();
-}
-
 Dialer::Dialer(QObject* parent) : QObject(parent)
 {
     timer_.setSingleShot(true);

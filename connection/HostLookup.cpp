@@ -3,7 +3,6 @@
 #include <QMetaObject>
 
 #include <atomic>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -14,14 +13,6 @@ namespace {
 std::atomic<int> threads{0};
 
 }  // namespace
-
-// What a lookup thread shares with the UI thread: whom to answer, if anyone
-// still. The answer is posted under the lock, so the owner cannot go while
-// it is being posted; once posted, Qt drops it with its receiver.
-struct HostLookup::Pending {
-    std::mutex mutex;
-    HostLookup* owner;
-};
 
 HostLookup::HostLookup(QObject* parent) : QObject(parent) {}
 
@@ -38,20 +29,14 @@ int HostLookup::threadsRunning()
 void HostLookup::start(const QString& host, quint16 port, net::Family family)
 {
     cancel();
-    auto lookup = std::make_shared<Pending>();
-    lookup->owner = this;
+    auto lookup = std::make_shared<ThreadAnswer>(this);
     pending_ = lookup;
     ++threads;
     try {
-        std::thread([lookup, name = host.toStdString(), port, family] {
+        std::thread([this, lookup, name = host.toStdString(), port, family] {
             net::Addresses found = net::lookUp(name, port, family);
-            {
-                const std::lock_guard lock(lookup->mutex);
-                if (HostLookup* owner = lookup->owner)
-                    QMetaObject::invokeMethod(
-                        owner, [owner, lookup, found = std::move(found)] { owner->deliver(lookup, found); },
-                        Qt::QueuedConnection);
-            }
+            // `this` is only touched on its own thread, if it still waits.
+            lookup->post([this, lookup, found = std::move(found)] { deliver(lookup, found); });
             --threads;
         }).detach();
     } catch (const std::system_error& error) {
@@ -68,15 +53,12 @@ void HostLookup::cancel()
 {
     if (!pending_)
         return;
-    {
-        const std::lock_guard lock(pending_->mutex);
-        pending_->owner = nullptr;
-    }
+    pending_->forget();
     pending_.reset();
 }
 
 // An answer that comes after its lookup was cancelled or replaced is old.
-void HostLookup::deliver(const std::shared_ptr<Pending>& lookup, const net::Addresses& addresses)
+void HostLookup::deliver(const std::shared_ptr<ThreadAnswer>& lookup, const net::Addresses& addresses)
 {
     if (lookup != pending_)
         return;

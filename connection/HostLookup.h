@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "connection/ThreadAnswer.h"
 #include "net/Lookup.h"
 
 namespace vexmoor::connection {
@@ -31,10 +32,9 @@ signals:
     void found(const net::Addresses& addresses);
 
 private:
-    struct Pending;
-    void deliver(const std::shared_ptr<Pending>& lookup, const net::Addresses& addresses);
+    void deliver(const std::shared_ptr<ThreadAnswer>& lookup, const net::Addresses& addresses);
 
-    std::shared_ptr<Pending> pending_;
+    std::shared_ptr<ThreadAnswer> pending_;
 };
 
 }  // namespace vexmoor::connection

@@ -15,6 +15,7 @@ packages=(
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   appstream desktop-file-utils dpkg-dev devscripts file lintian groff man-db
   clang-14 libclang-rt-14-dev
+  libsodium-dev magic-wormhole-transit-relay tcpdump
 )
 
 missing=()

@@ -1,0 +1,77 @@
+#include "relay/RelayDialer.h"
+
+#include "relay/RelayStream.h"
+
+namespace vexmoor::relay {
+
+RelayDialer::RelayDialer(QObject* parent) : QObject(parent)
+{
+    partnerTimer_.setSingleShot(true);
+    connect(&partnerTimer_, &QTimer::timeout, this,
+            [this] { fail(RelayFailure::NoPartner, QStringLiteral("nobody came with this code")); });
+    connect(&dialer_, &connection::Dialer::connected, this, &RelayDialer::onConnected);
+    connect(&dialer_, &connection::Dialer::failed, this,
+            [this](connection::SocketError, const QString& reason) { fail(RelayFailure::Unreachable, reason); });
+}
+
+RelayDialer::~RelayDialer() = default;
+
+void RelayDialer::dial(const QString& relayHost, quint16 relayPort, const CodeKey& code, Role role, Channel channel)
+{
+    abandon();
+    secrets_ = channelSecrets(code, role, channel);
+    wait_ = partnerBound_.count() > 0 ? partnerBound_ : role == Role::Host ? kHostWait : kGuestWait;
+    dialer_.dial(relayHost, relayPort);
+}
+
+void RelayDialer::abandon()
+{
+    dialer_.abandon();
+    stream_.reset();
+    partnerTimer_.stop();
+    reader_ = AnswerReader();
+    secrets_ = ChannelSecrets();  // the keys, once handed on or no longer needed
+}
+
+void RelayDialer::onConnected(connection::Stream* stream)
+{
+    stream_.reset(stream);
+    connect(stream, &connection::Stream::received, this, &RelayDialer::onAnswerBytes);
+    connect(stream, &connection::Stream::peerClosed, this, [this](const QString& reason) {
+        fail(RelayFailure::Closed, reason.isEmpty() ? QStringLiteral("the relay closed the connection") : reason);
+    });
+    connect(stream, &connection::Stream::errorOccurred, this,
+            [this](connection::SocketError, const QString& reason) { fail(RelayFailure::Closed, reason); });
+    const std::string line = handshakeLine(secrets_);
+    stream->write(QByteArrayView(line.data(), qsizetype(line.size())));
+    partnerTimer_.start(wait_);
+}
+
+void RelayDialer::onAnswerBytes(const QByteArray& bytes)
+{
+    switch (reader_.feed(std::string_view(bytes.data(), std::size_t(bytes.size())))) {
+    case Answer::Waiting:
+        return;
+    case Answer::Ok: {
+        QObject::disconnect(stream_.get(), nullptr, this, nullptr);
+        auto* paired = new RelayStream(std::move(stream_), secrets_, reader_.takeRest());
+        abandon();
+        emit connected(paired);
+        return;
+    }
+    case Answer::BadHandshake:
+        return fail(RelayFailure::Refused, QStringLiteral("the relay refused the handshake"));
+    case Answer::Impatient:
+        return fail(RelayFailure::Refused, QStringLiteral("the relay saw bytes before the partner came"));
+    case Answer::Garbled:
+        return fail(RelayFailure::Refused, QStringLiteral("the server answered as no relay does"));
+    }
+}
+
+void RelayDialer::fail(RelayFailure failure, const QString& reason)
+{
+    abandon();
+    emit failed(failure, reason);
+}
+
+}  // namespace vexmoor::relay

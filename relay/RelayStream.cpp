@@ -1,0 +1,93 @@
+#include "relay/RelayStream.h"
+
+#include <QMetaObject>
+
+namespace vexmoor::relay {
+
+RelayStream::RelayStream(connection::StreamPtr stream, const ChannelSecrets& secrets, std::string early,
+                         QObject* parent)
+    : QObject(parent), stream_(std::move(stream)), sealer_(secrets.sendKey), opener_(secrets.receiveKey),
+      early_(std::move(early))
+{
+    connect(stream_.get(), &connection::Stream::received, this, [this](const QByteArray& bytes) { onBytes(bytes); });
+    connect(stream_.get(), &connection::Stream::peerClosed, this, &RelayStream::onPeerClosed);
+    connect(stream_.get(), &connection::Stream::errorOccurred, this, &RelayStream::onError);
+    stream_->write(QByteArrayView(sealer_.header().data(), qsizetype(sealer_.header().size())));
+    // Nothing is emitted from inside a call: the partner's first bytes
+    // come from the event loop, as the rest will.
+    if (!early_.empty())
+        QMetaObject::invokeMethod(this, &RelayStream::deliverEarly, Qt::QueuedConnection);
+}
+
+RelayStream::~RelayStream() = default;
+
+void RelayStream::write(QByteArrayView plain)
+{
+    if (!stream_)
+        return;
+    const std::string frames = sealer_.seal(std::string_view(plain.data(), std::size_t(plain.size())));
+    stream_->write(QByteArrayView(frames.data(), qsizetype(frames.size())));
+}
+
+void RelayStream::pauseReading(bool paused)
+{
+    paused_ = paused;
+    if (!stream_)
+        return;
+    stream_->pauseReading(paused);
+    if (!paused && !early_.empty())
+        QMetaObject::invokeMethod(this, &RelayStream::deliverEarly, Qt::QueuedConnection);
+}
+
+void RelayStream::close()
+{
+    if (!stream_)
+        return;
+    const std::string last = sealer_.finish();
+    stream_->write(QByteArrayView(last.data(), qsizetype(last.size())));
+    stream_.reset();
+    early_.clear();
+}
+
+void RelayStream::deliverEarly()
+{
+    if (paused_ || early_.empty() || !stream_)
+        return;
+    const std::string early = std::move(early_);
+    early_.clear();
+    onBytes(QByteArrayView(early.data(), qsizetype(early.size())));
+}
+
+void RelayStream::onBytes(QByteArrayView bytes)
+{
+    std::string plain;
+    const Opener::State state = opener_.feed(std::string_view(bytes.data(), std::size_t(bytes.size())), plain);
+    if (state == Opener::State::Failed) {
+        stream_.reset();
+        emit errorOccurred(connection::SocketError::Network,
+                           QStringLiteral("bytes over the relay that did not come from the partner"));
+        return;
+    }
+    if (!plain.empty())
+        emit received(QByteArray(plain.data(), qsizetype(plain.size())));
+    // The partner's last frame: it has left, whether or not the relay
+    // has closed yet. Anything emitted above may have closed this already.
+    if (state == Opener::State::Finished && stream_) {
+        stream_.reset();
+        emit peerClosed(QString());
+    }
+}
+
+void RelayStream::onPeerClosed(const QString& reason)
+{
+    stream_.reset();
+    emit peerClosed(reason.isEmpty() ? QStringLiteral("the connection through the relay was cut") : reason);
+}
+
+void RelayStream::onError(connection::SocketError error, const QString& reason)
+{
+    stream_.reset();
+    emit errorOccurred(error, reason);
+}
+
+}  // namespace vexmoor::relay

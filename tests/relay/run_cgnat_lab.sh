@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Two homes behind carrier-grade NAT meet at a relay by game code.
+#
+#   computer A 192.168.11.2 - home router (NAT) 100.64.1.2 - carrier (NAT) 80.100.101.1 -+
+#                                                                                       internet: relay 80.100.101.2:4001
+#   computer B 192.168.12.2 - home router (NAT) 100.64.2.2 - carrier (NAT) 80.100.102.1 -+
+#
+# Neither computer can reach the other; both reach the relay. Two lab
+# clients (relay_lab_client) meet there by one code and exchange lines,
+# while tcpdump captures what passes the relay's side: the capture must
+# hold neither the lines nor the code. Prints the meeting times and the
+# bytes per line on the wire. As root; exit 77 when that or a package is
+# missing. Everything lives in namespaces named for this run, removed on exit.
+set -uo pipefail
+
+client=$1
+[ "$(id -u)" -eq 0 ] || { echo "needs root for network namespaces"; exit 77; }
+for tool in ip nft tcpdump twist3 python3; do
+  command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
+done
+
+tag=$$
+dir=$(mktemp -d "${TMPDIR:-/tmp}/vexmoor-cgnat.XXXXXX")
+namespaces=()
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+add_ns() { ip netns add "$1" && ip -n "$1" link set lo up && namespaces+=("$1"); }
+inet=vxn-$tag
+add_ns "$inet" || fail "cannot make namespaces"
+ip netns exec "$inet" sysctl -qw net.ipv4.ip_forward=1
+
+# One home and its carrier; $1 is 1 or 2.
+make_home() {
+  local i=$1 pc=vxc$1-$tag home=vxg$1-$tag carrier=vxk$1-$tag ns
+  for ns in "$pc" "$home" "$carrier"; do add_ns "$ns" || return 1; done
+  ip link add c0 netns "$pc" type veth peer name lan netns "$home" || return 1
+  ip link add wan netns "$home" type veth peer name in netns "$carrier" || return 1
+  ip link add out netns "$carrier" type veth peer name k$i netns "$inet" || return 1
+  ip -n "$pc" addr add 192.168.1$i.2/24 dev c0
+  ip -n "$home" addr add 192.168.1$i.1/24 dev lan
+  ip -n "$home" addr add 100.64.$i.2/24 dev wan
+  ip -n "$carrier" addr add 100.64.$i.1/24 dev in
+  ip -n "$carrier" addr add 80.100.10$i.1/24 dev out
+  ip -n "$inet" addr add 80.100.10$i.2/24 dev k$i
+  ip -n "$pc" link set c0 up
+  ip -n "$home" link set lan up
+  ip -n "$home" link set wan up
+  ip -n "$carrier" link set in up
+  ip -n "$carrier" link set out up
+  ip -n "$inet" link set k$i up
+  ip -n "$pc" route add default via 192.168.1$i.1
+  ip -n "$home" route add default via 100.64.$i.1
+  ip -n "$carrier" route add default via 80.100.10$i.2
+  for ns in "$home" "$carrier"; do
+    ip netns exec "$ns" sysctl -qw net.ipv4.ip_forward=1
+  done
+  # Each NAT lets out what is asked from inside and nothing unasked in.
+  ip netns exec "$home" nft -f - <<'NFT' || return 1
+table inet nat {
+  chain forward { type filter hook forward priority 0; policy drop; ct state established,related accept; iifname "lan" accept; }
+  chain postrouting { type nat hook postrouting priority 100; oifname "wan" masquerade; }
+}
+NFT
+  ip netns exec "$carrier" nft -f - <<'NFT' || return 1
+table inet nat {
+  chain forward { type filter hook forward priority 0; policy drop; ct state established,related accept; iifname "in" accept; }
+  chain postrouting { type nat hook postrouting priority 100; oifname "out" masquerade; }
+}
+NFT
+}
+make_home 1 || fail "cannot make home A"
+make_home 2 || fail "cannot make home B"
+pc_a=vxc1-$tag
+pc_b=vxc2-$tag
+relay=80.100.101.2
+
+# Started directly under ip netns exec, so that $! is the program itself.
+spawn() {
+  local ns=$1 log=$2
+  shift 2
+  ip netns exec "$ns" "$@" > "$log" 2>&1 < /dev/null &
+  pids+=($!)
+}
+
+# Neither home reaches the other's outside address, even where a program
+# listens.
+reaches() {  # NS HOST PORT
+  ip netns exec "$1" python3 -c 'import socket,sys
+s = socket.socket(); s.settimeout(3)
+try:
+    s.connect((sys.argv[1], int(sys.argv[2]))); print("connected")
+except OSError as e:
+    print(e); sys.exit(1)' "$2" "$3"
+}
+spawn "$pc_b" "$dir/listen-b.log" python3 -c 'import socket,time
+s = socket.socket(); s.bind(("0.0.0.0", 5000)); s.listen(); time.sleep(60)'
+spawn "$pc_a" "$dir/listen-a.log" python3 -c 'import socket,time
+s = socket.socket(); s.bind(("0.0.0.0", 5000)); s.listen(); time.sleep(60)'
+sleep 1
+reaches "$pc_a" 80.100.102.1 5000 > /dev/null && fail "home A reached home B's outside address"
+reaches "$pc_b" 80.100.101.1 5000 > /dev/null && fail "home B reached home A's outside address"
+reaches "$pc_a" 192.168.12.2 5000 > /dev/null && fail "home A reached home B's computer"
+echo "ok: neither home reaches the other"
+
+spawn "$inet" "$dir/relay.log" env -C "$dir" twist3 transitrelay --port=tcp:4001
+for _ in $(seq 300); do
+  ip netns exec "$inet" ss -ltn | grep -q ':4001 ' && break
+  sleep 0.1
+done
+ip netns exec "$inet" ss -ltn | grep -q ':4001 ' || fail "the relay did not start: $(tail -5 "$dir/relay.log")"
+reaches "$pc_a" $relay 4001 > /dev/null || fail "home A does not reach the relay"
+reaches "$pc_b" $relay 4001 > /dev/null || fail "home B does not reach the relay"
+echo "ok: both reach the relay"
+
+# The capture on the relay's side: both carriers' links.
+spawn "$inet" "$dir/tcpdump.log" tcpdump -i any -U -n -s 0 -w "$dir/relay.pcap" tcp port 4001
+for _ in $(seq 100); do
+  grep -q 'listening on' "$dir/tcpdump.log" && break
+  sleep 0.1
+done
+
+code=$("$client" make-code) || fail "no code"
+# The guest types it as a person might: lower case, spaces for dashes.
+typed=$(echo "$code" | tr 'A-Z-' 'a-z ')
+host_lines=(5 7 "zet-van-de-gastheer-QWERTY")
+guest_lines=(C 3 "antwoord-van-de-gast-ZXCVBN")
+spawn "$pc_a" "$dir/host.log" "$client" $relay 4001 "$code" host "${host_lines[@]}"
+host_pid=${pids[-1]}
+# The host waits at the relay first, as it will: the guest's time to be
+# paired is then its connect, handshake and "ok" through both NATs.
+for _ in $(seq 300); do
+  grep -q 'key derived' "$dir/host.log" && break
+  sleep 0.1
+done
+sleep 0.5
+spawn "$pc_b" "$dir/guest.log" "$client" $relay 4001 "$typed" guest "${guest_lines[@]}"
+guest_pid=${pids[-1]}
+wait "$host_pid"; host_status=$?
+wait "$guest_pid"; guest_status=$?
+sleep 1
+kill -INT "${pids[-3]}" 2>/dev/null  # tcpdump, to write out its last packets
+wait "${pids[-3]}" 2>/dev/null
+echo "--- host (home A)"; cat "$dir/host.log"
+echo "--- guest (home B)"; cat "$dir/guest.log"
+[ $host_status -eq 0 ] || fail "the host did not finish"
+[ $guest_status -eq 0 ] || fail "the guest did not finish"
+for line in "${guest_lines[@]}"; do grep -q -- "$line" "$dir/host.log" || fail "the host did not get $line"; done
+for line in "${host_lines[@]}"; do grep -q -- "$line" "$dir/guest.log" || fail "the guest did not get $line"; done
+echo "ok: the lines crossed"
+
+# What the relay's side saw: the handshakes in the clear, nothing else.
+python3 - "$dir/relay.pcap" "$code" "${host_lines[@]}" "${guest_lines[@]}" <<'PY' || fail "the capture holds what it must not"
+import struct, sys
+path, code, *lines = sys.argv[1:]
+data = open(path, "rb").read()
+assert data.count(b"please relay ") == 2, "the capture missed the handshakes"
+secrets = [code, code.replace("-", ""), code.lower(), code.replace("-", "").lower()]
+secrets += [l for l in lines if len(l) > 3]
+found = [s for s in secrets if s.encode() in data]
+if found:
+    print("in the capture:", found)
+    sys.exit(1)
+# The TCP payloads each carrier's side sent the relay, in order.
+link = struct.unpack("<I", data[20:24])[0]
+offset, sent = 24, {}
+while offset + 16 <= len(data):
+    caplen = struct.unpack("<I", data[offset + 8:offset + 12])[0]
+    frame = data[offset + 16:offset + 16 + caplen]
+    offset += 16 + caplen
+    ip = frame[16:] if link == 113 else frame[20:] if link == 276 else frame
+    if len(ip) < 20 or ip[0] >> 4 != 4 or ip[9] != 6:
+        continue
+    header = (ip[0] & 15) * 4
+    total = struct.unpack(">H", ip[2:4])[0]
+    tcp = ip[header:]
+    payload = total - header - (tcp[12] >> 4) * 4
+    dport = struct.unpack(">H", tcp[2:4])[0]
+    if payload > 0 and dport == 4001:
+        sent.setdefault(".".join(map(str, ip[12:16])), []).append(payload)
+for source, sizes in sorted(sent.items()):
+    print(f"{source} to the relay, TCP payloads in order: {sizes}")
+print("ok: the capture holds neither the code nor the lines")
+PY
