@@ -60,6 +60,7 @@ public:
             waiting->quit();
     }
     std::optional<std::string> askAddress(const std::string&) override { return "127.0.0.1"; }
+    bool meetElsewhere(const std::string&) override { return false; }
     void setSideChatActive(bool) override {}
     void linkChanged() override {}
 

@@ -10,10 +10,32 @@ ChatClient::ChatClient(quint16 port, QObject* parent) : QObject(parent), port_(p
     connect(&dialer_, &connection::Dialer::failed, this, &ChatClient::onFailed);
 }
 
+void ChatClient::sendThrough(connection::ByteStream* partner)
+{
+    dialer_.abandon();
+    stream_.reset();
+    relayed_ = partner;
+    const auto ended = [this, partner](const QString& reason) {
+        if (relayed_ != partner)
+            return;
+        relayed_ = nullptr;
+        emit dropped(host_, reason);
+    };
+    connect(partner, &connection::ByteStream::peerClosed, this, ended);
+    connect(partner, &connection::ByteStream::errorOccurred, this,
+            [ended](connection::SocketError, const QString& reason) { ended(reason); });
+}
+
 void ChatClient::send(const QString& host, const QString& line)
 {
     QString flat = line;
     flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+    if (relayed_) {
+        host_ = host;
+        writeTo(*relayed_, flat);
+        return;
+    }
 
     if (host != host_) {
         // Lines still waiting for the old host go to the new one.
@@ -47,7 +69,12 @@ void ChatClient::onConnected(connection::Stream* stream)
 
 void ChatClient::write(const QString& line)
 {
-    stream_->write(line.toUtf8() + QByteArray(net::kLineEnd.data(), qsizetype(net::kLineEnd.size())));
+    writeTo(*stream_, line);
+}
+
+void ChatClient::writeTo(connection::ByteStream& stream, const QString& line)
+{
+    stream.write(line.toUtf8() + QByteArray(net::kLineEnd.data(), qsizetype(net::kLineEnd.size())));
     emit lineSent(line);
 }
 

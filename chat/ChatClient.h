@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +24,12 @@ public:
     // is being made; a connection to another host is closed first.
     void send(const QString& host, const QString& line);
 
-    bool isConnected() const { return stream_ != nullptr; }
+    // From now on lines go to the partner met through a relay, over its
+    // chat connection (which the listener owns and reads), whatever host
+    // is named; until that connection ends.
+    void sendThrough(connection::ByteStream* partner);
+
+    bool isConnected() const { return stream_ != nullptr || relayed_; }
     QString host() const { return host_; }
     quint16 port() const { return port_; }
 
@@ -45,12 +51,14 @@ private:
     void onFailed(connection::SocketError error, const QString& reason);
     void onDropped(const QString& reason);
     void write(const QString& line);
+    void writeTo(connection::ByteStream& stream, const QString& line);
 
     const quint16 port_;
     QString host_;
     QStringList waiting_;
     connection::Dialer dialer_;
     connection::StreamPtr stream_;  // while connected
+    QPointer<connection::ByteStream> relayed_;  // the partner's through the relay, while it stands
 };
 
 }  // namespace vexmoor::chat

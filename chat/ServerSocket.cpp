@@ -4,7 +4,6 @@
 
 #include "connection/Stream.h"
 #include "chat/Utf8Stream.h"
-#include "net/Endpoint.h"
 
 namespace vexmoor::chat {
 
@@ -64,21 +63,37 @@ void ServerSocket::take(connection::Stream* client)
         delete client;
         return;
     }
+    serve(client);
+    clientConnected();
+    clientAccepted(*client);
+}
+
+connection::ByteStream* ServerSocket::welcome(connection::ByteStreamPtr partner)
+{
+    if (connection::ByteStream* last = relayed_) {
+        forget(*last);
+        last->close();
+    }
+    relayed_ = partner.release();
+    serve(relayed_);
+    return relayed_;
+}
+
+void ServerSocket::serve(connection::ByteStream* client)
+{
     clients_.append(client);
     // Each client's bytes are one UTF-8 stream: a character split
     // between two reads is joined again.
     auto decoder = std::make_shared<Utf8Stream>();
-    connect(client, &connection::Stream::received, this,
+    connect(client, &connection::ByteStream::received, this,
             [this, decoder](const QByteArray& bytes) { readFromClient(bytes, *decoder); });
-    connect(client, &connection::Stream::peerClosed, this,
+    connect(client, &connection::ByteStream::peerClosed, this,
             [this, client] { clientLeft(*client); });
-    connect(client, &connection::Stream::errorOccurred, this,
+    connect(client, &connection::ByteStream::errorOccurred, this,
             [this, client](connection::SocketError error) { onClientError(*client, error); });
-    clientConnected(*client);
-    clientAccepted(*client);
 }
 
-void ServerSocket::clientConnected(connection::Stream&)
+void ServerSocket::clientConnected()
 {
     if (clearsLogOnConnect_) {
         log_.clear();
@@ -87,9 +102,9 @@ void ServerSocket::clientConnected(connection::Stream&)
     feedback_.playLinkSound(game::LinkSound::Connect);
 }
 
-void ServerSocket::clientAccepted(connection::Stream& client)
+void ServerSocket::clientAccepted(connection::ByteStream& client)
 {
-    events_.setStatus(game::Status::ConnectedTo, net::addressText(client.peer()));
+    events_.setStatus(game::Status::ConnectedTo, client.peerName());
 }
 
 // `bytes` are all that the client had sent when it was read, up to the
@@ -107,14 +122,17 @@ void ServerSocket::readFromClient(const QByteArray& bytes, Utf8Stream& decoder)
     feedback_.flashWindow();
 }
 
-void ServerSocket::clientLeft(connection::Stream& client)
+void ServerSocket::clientLeft(connection::ByteStream& client)
 {
+    const bool quietly = &client == relayed_;
     forget(client);
+    if (quietly)
+        return;
     events_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
-void ServerSocket::onClientError(connection::Stream& client, connection::SocketError error)
+void ServerSocket::onClientError(connection::ByteStream& client, connection::SocketError error)
 {
     forget(client);
     client.close();
@@ -123,8 +141,10 @@ void ServerSocket::onClientError(connection::Stream& client, connection::SocketE
 
 // Detaches the client from this listener and frees it once its signal
 // handlers have returned.
-void ServerSocket::forget(connection::Stream& client)
+void ServerSocket::forget(connection::ByteStream& client)
 {
+    if (&client == relayed_)
+        relayed_ = nullptr;
     disconnect(&client, nullptr, this, nullptr);
     clients_.removeOne(&client);
     client.deleteLater();
@@ -132,8 +152,8 @@ void ServerSocket::forget(connection::Stream& client)
 
 void ServerSocket::dropClients()
 {
-    const QList<connection::Stream*> clients = clients_;
-    for (connection::Stream* client : clients) {
+    const QList<connection::ByteStream*> clients = clients_;
+    for (connection::ByteStream* client : clients) {
         forget(*client);
         client->close();
     }

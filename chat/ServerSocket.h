@@ -5,6 +5,7 @@
 
 #include "chat/ChatEvents.h"
 #include "chat/ChatLog.h"
+#include "connection/ByteStream.h"
 #include "connection/Listener.h"
 #include "connection/SocketError.h"
 #include "game/Feedback.h"
@@ -45,16 +46,22 @@ public:
     // conversation in which this side's own lines would go too.
     void setClearsLogOnConnect(bool clears);
     quint16 serverPort() const;  // the bound port while active, else 0
+    // The partner's side chat, met through a relay: read as a client's,
+    // listening or not, but quietly, as its coming and going are the game
+    // link's to tell. Returned for the chat client to write to; it is
+    // this listener's, freed as its clients are.
+    connection::ByteStream* welcome(connection::ByteStreamPtr partner);
 
 private:
-    void clientConnected(connection::Stream& client);
-    void clientAccepted(connection::Stream& client);
+    void clientConnected();
+    void clientAccepted(connection::ByteStream& client);
     void readFromClient(const QByteArray& bytes, Utf8Stream& decoder);
-    void clientLeft(connection::Stream& client);
+    void clientLeft(connection::ByteStream& client);
 
     void take(connection::Stream* client);
-    void onClientError(connection::Stream& client, connection::SocketError error);
-    void forget(connection::Stream& client);
+    void serve(connection::ByteStream* client);
+    void onClientError(connection::ByteStream& client, connection::SocketError error);
+    void forget(connection::ByteStream& client);
     void dropClients();
 
     quint16 port_;
@@ -63,7 +70,8 @@ private:
     ChatEvents& events_;
     game::Feedback& feedback_;
     connection::Listener server_;
-    QList<connection::Stream*> clients_;
+    QList<connection::ByteStream*> clients_;
+    connection::ByteStream* relayed_ = nullptr;  // one of them: the partner's through the relay
     bool clearsLogOnConnect_ = true;
 };
 

@@ -14,21 +14,6 @@
 
 namespace vexmoor::connection {
 
-// Frees a connection from the event loop, after whatever signal of it is
-// being handled, and without a word more from it: closed at once, so its
-// owner may let it go from inside its own signal.
-template <class Connection>
-struct CloseLater {
-    void operator()(Connection* connection) const
-    {
-        connection->close();
-        QObject::disconnect(connection, nullptr, nullptr, nullptr);
-        connection->deleteLater();
-    }
-};
-using StreamDeleter = CloseLater<Stream>;
-using StreamPtr = std::unique_ptr<Stream, StreamDeleter>;
-
 // Connects to a host as a person names it, without waiting: a numeric
 // address at once, a name looked up first (on HostLookup's thread); then
 // each address in the order the system gave them, once, until one

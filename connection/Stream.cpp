@@ -7,9 +7,11 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include "net/Endpoint.h"
+
 namespace vexmoor::connection {
 
-Stream::Stream(QObject* parent) : QObject(parent)
+Stream::Stream(QObject* parent) : ByteStream(parent)
 {
     connect(&readable_, &QSocketNotifier::activated, this, &Stream::onReadable);
     connect(&writable_, &QSocketNotifier::activated, this, &Stream::onWritable);
@@ -30,6 +32,11 @@ Stream::State Stream::state() const
     if (!socket_.valid())
         return State::Unconnected;
     return connecting_ ? State::Connecting : State::Connected;
+}
+
+std::string Stream::peerName() const
+{
+    return net::addressText(peer_);
 }
 
 int Stream::connectTo(const net::Endpoint& peer)

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 
+#include <memory>
+#include <string>
+
+#include "connection/ByteStream.h"
 #include "connection/SocketError.h"
 #include "net/Endpoint.h"
 #include "net/Socket.h"
@@ -17,7 +20,7 @@ namespace vexmoor::connection {
 // written goes out at once where the kernel takes it, the rest as the peer
 // takes it; what arrives is handed on as it comes. Nothing is emitted from
 // inside a call to it: only from the event loop.
-class Stream : public QObject {
+class Stream : public ByteStream {
     Q_OBJECT
 public:
     // Taken in per wake-up at most. It bounds what one peer parks in memory
@@ -39,28 +42,24 @@ public:
     int connectTo(const net::Endpoint& peer);
     // Sent in order after everything written before. Ignored unless
     // connecting or connected.
-    void write(QByteArrayView bytes);
+    void write(QByteArrayView bytes) override;
     // While paused nothing is read: the peer's bytes wait in the kernel and
     // TCP holds the peer back. A close by the peer is seen once reading
     // goes on.
-    void pauseReading(bool paused);
+    void pauseReading(bool paused) override;
     // Ends the connection at once and emits nothing more; bytes not yet sent
     // are dropped.
-    void close();
+    void close() override;
 
     State state() const;
     const net::Endpoint& peer() const { return peer_; }
-    qsizetype bytesToWrite() const { return outgoing_.size(); }
+    qsizetype bytesToWrite() const override { return outgoing_.size(); }
+    // The peer's address; IPv4 peers of a dual-stack socket in plain dotted
+    // form.
+    std::string peerName() const override;
 
 signals:
     void connected();
-    void received(const QByteArray& bytes);
-    // The peer closed or reset the connection; `reason` is the system's
-    // words for a reset, empty for a close. The socket is closed by then.
-    void peerClosed(const QString& reason);
-    // Connecting failed, or the connection did otherwise; the socket is
-    // closed by then.
-    void errorOccurred(connection::SocketError error, const QString& reason);
 
 private:
     void attach(net::Socket socket, const net::Endpoint& peer, bool connecting);
@@ -77,5 +76,7 @@ private:
     QSocketNotifier readable_{QSocketNotifier::Read};
     QSocketNotifier writable_{QSocketNotifier::Write};
 };
+
+using StreamPtr = std::unique_ptr<Stream, CloseLater>;
 
 }  // namespace vexmoor::connection

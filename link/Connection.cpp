@@ -1,22 +1,21 @@
 #include "link/Connection.h"
 
-#include "net/Endpoint.h"
 #include "net/LineReader.h"
 
 #include <algorithm>
 
 namespace vexmoor::link {
 
-Connection::Connection(connection::StreamPtr stream, Outbox& outbox, Handlers handlers)
+Connection::Connection(connection::ByteStreamPtr stream, Outbox& outbox, Handlers handlers)
     : stream_(std::move(stream)), outbox_(outbox), handlers_(std::move(handlers)),
-      peerAddress_(net::addressText(stream_->peer()))
+      peerAddress_(stream_->peerName())
 {
     nextTurn_.setSingleShot(true);
     nextTurn_.setInterval(0);
     connect(&nextTurn_, &QTimer::timeout, this, &Connection::handOnLines);
-    connect(stream_.get(), &connection::Stream::received, this, &Connection::onReceived);
-    connect(stream_.get(), &connection::Stream::peerClosed, this, &Connection::onPeerClosed);
-    connect(stream_.get(), &connection::Stream::errorOccurred, this,
+    connect(stream_.get(), &connection::ByteStream::received, this, &Connection::onReceived);
+    connect(stream_.get(), &connection::ByteStream::peerClosed, this, &Connection::onPeerClosed);
+    connect(stream_.get(), &connection::ByteStream::errorOccurred, this,
             [this](connection::SocketError, const QString& reason) { finish(End::Failed, reason.toStdString()); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/Dialer.h"
+#include "connection/ByteStream.h"
 #include "connection/SocketError.h"
 #include "link/Outbox.h"
 
@@ -39,7 +39,7 @@ public:
         std::function<void(End end, const std::string& reason)> ended;
     };
 
-    Connection(connection::StreamPtr stream, Outbox& outbox, Handlers handlers);
+    Connection(connection::ByteStreamPtr stream, Outbox& outbox, Handlers handlers);
     ~Connection() override;
 
     // From now on the outbox's message goes out: what it holds now, and
@@ -56,8 +56,8 @@ public:
     // it. A partner that closed is not ended while its last lines are
     // still being handed on.
     bool ended() const { return !stream_; }
-    // The partner's address; IPv4 partners of a dual-stack socket in plain
-    // dotted form.
+    // The partner as the user is shown it: its address (IPv4 partners of a
+    // dual-stack socket in plain dotted form), or the relay's name for it.
     const std::string& peerAddress() const { return peerAddress_; }
     long long linesHandedOn() const { return handedOn_; }
     // The most whole lines that ever waited to be handed on.
@@ -70,7 +70,7 @@ private:
     void handOnLines();
     void finish(End end, const std::string& reason);
 
-    connection::StreamPtr stream_;
+    connection::ByteStreamPtr stream_;
     Outbox& outbox_;
     const Handlers handlers_;
     const std::string peerAddress_;

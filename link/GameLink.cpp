@@ -29,6 +29,17 @@ void GameLink::connectToPartner()
     join_->join();
 }
 
+bool GameLink::welcomePartner(connection::ByteStreamPtr partner)
+{
+    return host_->welcome(std::move(partner));
+}
+
+void GameLink::joinThrough(connection::ByteStreamPtr partner)
+{
+    host_->yieldToJoining();
+    join_->joinThrough(std::move(partner));
+}
+
 void GameLink::breakLink()
 {
     window_.setSideChatActive(true);

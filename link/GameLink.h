@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection/ByteStream.h"
 #include "game/Feedback.h"
 #include "link/LinkWindow.h"
 #include "link/Outbox.h"
@@ -40,6 +41,12 @@ public:
     // "&Verbinden...": stop listening, ask for the address and start
     // connecting to it.
     void connectToPartner();
+    // A partner met through a relay: as the host, served as one who
+    // connected (false, and the connection closed, when one is linked
+    // already); as the guest, linked as after "Verbinden..." with the code
+    // typed.
+    bool welcomePartner(connection::ByteStreamPtr partner);
+    void joinThrough(connection::ByteStreamPtr partner);
     // "Verbinding ver&breken": end the link and open the side-chat listener.
     void breakLink();
     // "&Afsluiten": everything but closing the window.

@@ -1,5 +1,7 @@
 #include "link/HostSide.h"
 
+#include "connection/Stream.h"
+
 #include "net/SystemError.h"
 
 namespace vexmoor::link {
@@ -41,9 +43,17 @@ void HostSide::deactivate()
     partnerLink_.reset();
 }
 
+bool HostSide::welcome(connection::ByteStreamPtr partner)
+{
+    if (partnerLink_ && !partnerLink_->ended())
+        return false;
+    serve(std::move(partner));
+    return true;
+}
+
 void HostSide::take(connection::Stream* client)
 {
-    connection::StreamPtr stream(client);
+    connection::ByteStreamPtr stream(client);
     if (partnerLink_ && !partnerLink_->ended()) {
         // One partner at a time: the newcomer goes with nothing written,
         // unless the last one is only leaving still.
@@ -54,7 +64,7 @@ void HostSide::take(connection::Stream* client)
     serve(std::move(stream));
 }
 
-void HostSide::serve(connection::StreamPtr stream)
+void HostSide::serve(connection::ByteStreamPtr stream)
 {
     partnerLink_ = ConnectionPtr(new Connection(
         std::move(stream), outbox_,

@@ -25,6 +25,10 @@ public:
     // Listen for a partner. When the port cannot be bound the window is
     // told why and nothing claims to listen.
     void listen();
+    // A partner who came another way (through a relay) is served as one
+    // who connected here is, unless one is linked already: then it is
+    // closed with nothing written, and false returned.
+    bool welcome(connection::ByteStreamPtr partner);
     // The user starts to join: no longer hosting, not listening, and a
     // partner connected here is dropped.
     void yieldToJoining();
@@ -42,7 +46,7 @@ public:
 
 private:
     void take(connection::Stream* client);
-    void serve(connection::StreamPtr stream);
+    void serve(connection::ByteStreamPtr stream);
     void partnerArrived(const std::string& address);
     void partnerEnded(Connection::End end, const std::string& reason);
     void partnerLeft();
@@ -55,7 +59,7 @@ private:
     std::string partner_;
     connection::Listener listener_;
     ConnectionPtr partnerLink_;
-    connection::StreamPtr nextPartner_;  // come while the last was leaving
+    connection::ByteStreamPtr nextPartner_;  // come while the last was leaving
 };
 
 }  // namespace vexmoor::link

@@ -12,7 +12,7 @@ JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox,
       hostFile_(std::move(hostFile))
 {
     QObject::connect(&dialer_, &connection::Dialer::connected, &dialer_,
-                     [this](connection::Stream* stream) { linkEstablished(stream); });
+                     [this](connection::Stream* stream) { linkEstablished(connection::StreamPtr(stream)); });
     QObject::connect(&dialer_, &connection::Dialer::failed, &dialer_,
                      [this](connection::SocketError, const QString& reason) { attemptFailed(reason); });
 }
@@ -41,6 +41,9 @@ void JoinSide::join()
     // now; end it here too, so the new attempt starts from a closed client.
     disconnect();
     close();
+    // A game code, say: the window meets the partner its own way.
+    if (window_.meetElsewhere(clientHost_))
+        return;
     // Text that is no address is told as a host that cannot be found, as
     // the lookup of such text always told it.
     const std::optional<net::PartnerAddress> partner = net::parsePartnerAddress(clientHost_, connectPort_);
@@ -54,9 +57,16 @@ void JoinSide::join()
     dialer_.dial(QString::fromStdString(partner->host), partner->port, net::Family::IPv4);
 }
 
-void JoinSide::linkEstablished(connection::Stream* stream)
+void JoinSide::joinThrough(connection::ByteStreamPtr stream)
 {
-    link_ = ConnectionPtr(new Connection(connection::StreamPtr(stream), outbox_,
+    abandonAttempt();
+    close();
+    linkEstablished(std::move(stream));
+}
+
+void JoinSide::linkEstablished(connection::ByteStreamPtr stream)
+{
+    link_ = ConnectionPtr(new Connection(std::move(stream), outbox_,
                                          {[this](const std::string& line) { window_.applyLine(line); },
                                           [this](Connection::End end, const std::string&) { linkEnded(end); }}));
     window_.setStatus(game::Status::ConnectedTo, clientHost_);

@@ -25,6 +25,9 @@ public:
     // Asks for the address (remembered in the host file) and starts
     // connecting to it.
     void join();
+    // The partner met another way (through a relay, as meetElsewhere
+    // started it), for the text typed last: linked as when connected.
+    void joinThrough(connection::ByteStreamPtr stream);
     // Ends the link from this side (its disconnect effects run when it was
     // open), or abandons the attempt under way.
     void disconnect();
@@ -42,7 +45,7 @@ public:
     void setConnectBound(std::chrono::milliseconds bound) { dialer_.setBound(bound); }
 
 private:
-    void linkEstablished(connection::Stream* stream);
+    void linkEstablished(connection::ByteStreamPtr stream);
     void attemptFailed(const QString& reason);
     void linkEnded(Connection::End end);
     void disconnected();

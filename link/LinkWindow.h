@@ -20,6 +20,11 @@ public:
     virtual void applyLine(const std::string& text) = 0;       // a line the partner sent
     // The address dialog, offering `last` fully selected. nullopt on Cancel.
     virtual std::optional<std::string> askAddress(const std::string& last) = 0;
+    // What was typed in the address dialog, when it is no address but a
+    // way of meeting the partner that the owner knows (a game code): the
+    // owner starts that meeting, and hands its connection over with
+    // GameLink::joinThrough. False for an address.
+    virtual bool meetElsewhere(const std::string& typed) = 0;
     virtual void setSideChatActive(bool active) = 0;           // the listener on port 1024
     // The network brought a change of the link (a partner came or went, an
     // attempt to connect ended): the window shows where things stand.

@@ -6,7 +6,7 @@ namespace vexmoor::relay {
 
 RelayStream::RelayStream(connection::StreamPtr stream, const ChannelSecrets& secrets, std::string early,
                          QObject* parent)
-    : QObject(parent), stream_(std::move(stream)), sealer_(secrets.sendKey), opener_(secrets.receiveKey),
+    : ByteStream(parent), stream_(std::move(stream)), sealer_(secrets.sendKey), opener_(secrets.receiveKey),
       early_(std::move(early))
 {
     connect(stream_.get(), &connection::Stream::received, this, [this](const QByteArray& bytes) { onBytes(bytes); });
@@ -78,10 +78,12 @@ void RelayStream::onBytes(QByteArrayView bytes)
     }
 }
 
-void RelayStream::onPeerClosed(const QString& reason)
+void RelayStream::onPeerClosed()
 {
     stream_.reset();
-    emit peerClosed(reason.isEmpty() ? QStringLiteral("the connection through the relay was cut") : reason);
+    // Cut before the partner's last frame, or reset: the relay went, or
+    // the partner's way to it. The partner is gone all the same.
+    emit peerClosed(QString());
 }
 
 void RelayStream::onError(connection::SocketError error, const QString& reason)

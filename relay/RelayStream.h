@@ -20,7 +20,7 @@ namespace vexmoor::relay {
 // sent is handed on decrypted, so the relay passes bytes it cannot read.
 // It offers what a connection::Stream offers and emits what it emits, from
 // the event loop only, and the line protocol runs over it unchanged.
-class RelayStream : public QObject {
+class RelayStream : public connection::ByteStream {
     Q_OBJECT
 public:
     // Takes over a stream the relay has paired, and the partner's bytes
@@ -29,30 +29,30 @@ public:
                 QObject* parent = nullptr);
     ~RelayStream() override;
 
-    void write(QByteArrayView plain);
+    void write(QByteArrayView plain) override;
     // As Stream's: while paused nothing is read, and TCP holds the partner
     // back through the relay.
-    void pauseReading(bool paused);
+    void pauseReading(bool paused) override;
     // Tells the partner this side is done (the last frame, where the kernel
     // takes it at once), then ends the connection; nothing more is emitted.
-    void close();
+    void close() override;
     bool isOpen() const { return stream_ != nullptr; }
     // Bytes on their way, encryption included.
-    qsizetype bytesToWrite() const { return stream_ ? stream_->bytesToWrite() : 0; }
+    qsizetype bytesToWrite() const override { return stream_ ? stream_->bytesToWrite() : 0; }
+    // Whom the user is told it reaches; the relay knows no address of the
+    // partner. Set by whoever started the meeting (the code, say).
+    std::string peerName() const override { return peerName_; }
+    void setPeerName(std::string name) { peerName_ = std::move(name); }
 
-signals:
-    void received(const QByteArray& plain);
-    // The partner ended the connection (`reason` empty), or it was cut
-    // between here and there, the relay gone (`reason` says so): either
-    // way the partner has left.
-    void peerClosed(const QString& reason);
-    // Bytes that did not come from the partner, or the socket failed; the
-    // connection is closed by then.
-    void errorOccurred(connection::SocketError error, const QString& reason);
+    // What it emits is a ByteStream's: the partner's bytes decrypted;
+    // peerClosed (with no reason) when the partner ended the connection or
+    // it was cut between here and there, the relay gone, since either way
+    // the partner has left; errorOccurred for bytes that did not come from
+    // the partner, or a socket that failed.
 
 private:
     void onBytes(QByteArrayView bytes);
-    void onPeerClosed(const QString& reason);
+    void onPeerClosed();
     void onError(connection::SocketError error, const QString& reason);
     void deliverEarly();
 
@@ -60,11 +60,12 @@ private:
     Sealer sealer_;
     Opener opener_;
     std::string early_;
+    std::string peerName_;
     bool paused_ = false;
 };
 
 // As a Stream's owner does, an owner frees it through this, so it may go
 // from inside its own signal.
-using RelayStreamPtr = std::unique_ptr<RelayStream, connection::CloseLater<RelayStream>>;
+using RelayStreamPtr = std::unique_ptr<RelayStream, connection::CloseLater>;
 
 }  // namespace vexmoor::relay

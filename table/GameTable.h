@@ -8,6 +8,9 @@
 #include "lan/Discovery.h"
 #include "link/GameLink.h"
 #include "link/LinkWindow.h"
+#include "net/PartnerAddress.h"
+#include "relay/RelayDialer.h"
+#include "relay/Secrets.h"
 #include "table/LinkFeedback.h"
 #include "table/QueuedCalls.h"
 #include "table/TableView.h"
@@ -38,6 +41,11 @@ namespace vexmoor::lan {
 class Announcement;
 }
 
+namespace vexmoor::relay {
+class RelayMeeting;
+class RelayStream;
+}
+
 namespace vexmoor::sound {
 class SoundPlayer;
 }
@@ -62,6 +70,11 @@ struct TableConfig {
     // router is asked and the window is told nothing of the internet.
     std::function<std::unique_ptr<wan::Router>()> router;
     wan::ReachConfig reach;  // the lease, and where this computer's IPv6 address comes from
+    // The relay where partners meet by game code; none unless the player
+    // sets one. And how long each side waits there for the other, when
+    // tests want it shorter than the relay dialer's bounds.
+    std::optional<net::PartnerAddress> relay;
+    std::chrono::milliseconds relayPartnerBound{0};
 };
 
 // What opening the side chat came to.
@@ -109,6 +122,11 @@ public:
     void setComputerLevel(game::Level level);
     // "Via internet bereikbaar".
     void setInternetWanted(bool wanted);
+    // "Uitnodigen via relay...": a new game code is shown, and this copy
+    // waits for its partner at the relay (besides listening as ever);
+    // cancelled from the invitation.
+    void inviteViaRelay();
+    void cancelInvitation();
     // The side chat is opened (the panel's closing is the window's own).
     ChatOpening openChat();
     // The window is closing: the link ends, the server stops being
@@ -144,6 +162,7 @@ private:
     void hostedPartnerArrived() override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
+    bool meetElsewhere(const std::string& typed) override;
     void setSideChatActive(bool active) override;
     void linkChanged() override;
     // chat::ChatEvents
@@ -156,6 +175,13 @@ private:
     void announce();
     void wantInternetPorts();
     void reachChanged(const wan::ReachView& reach);
+    void meetAtRelay(const std::string& letters, relay::Role role, const std::string& shownAs);
+    void metAtRelay(relay::RelayStream* game, relay::RelayStream* chat);
+    void relayFailed(relay::RelayFailure failure, const QString& reason);
+    // Only the guest's meeting: the host's invitation stays open under a
+    // dialog, as a listening server does.
+    void abandonJoiningMeeting();
+    void abandonMeeting();
     void startComputerGame();
     void endComputerGame();
     void gatherPartnerNews(const game::Board& before);
@@ -185,6 +211,12 @@ private:
     wan::ReachView reach_;
     bool internetWanted_ = true;
     std::unique_ptr<chat::ChatClient> chatClient_;
+    // Meeting the partner at the relay: as whom, and the code as the player
+    // is shown it, while a meeting is under way.
+    const std::optional<net::PartnerAddress> relay_;
+    std::unique_ptr<relay::RelayMeeting> meeting_;
+    std::optional<relay::Role> meetingAs_;
+    std::string meetingCode_;
     bool listening_ = false;  // the "&Luisteren" check mark
     bool closing_ = false;
     // What the screen reader was last told of, and what it is to be told.

@@ -45,6 +45,16 @@ struct News {
     friend bool operator==(const News&, const News&) = default;
 };
 
+// Why meeting a partner at the relay came to nothing.
+enum class RelayProblem {
+    NoRelay,      // no relay is set
+    Unreachable,  // the relay could not be connected to (`reason`: the system's words)
+    Refused,      // it refused, or is no such relay
+    Closed,       // it closed the connection before the partner came
+    WrongCode,    // the guest met nobody with its code: wrong, or no longer waited for
+    Expired,      // the host waited for its partner in vain
+};
+
 // What the table asks of the window: every call names what is to be shown
 // or heard, never the words, which are the window's. Calls come on the UI
 // thread.
@@ -68,6 +78,13 @@ public:
     virtual void joinedLinkEnded() = 0;  // the system's beep
     virtual void flash() = 0;            // the window asks for attention
     virtual void chatLogChanged() = 0;
+    // The game code to pass on, while this copy waits for its partner at the
+    // relay; and the end of that wait (met, failed or given up).
+    virtual void showInvitation(const std::string& code) = 0;
+    virtual void invitationEnded() = 0;
+    // A message box that says why no partner was met at the relay; never
+    // waits for the player.
+    virtual void showRelayProblem(RelayProblem problem, const std::string& reason) = 0;
     // The address dialog, offering `last` fully selected; nullopt on Cancel.
     virtual std::optional<std::string> askAddress(const std::string& last) = 0;
 };

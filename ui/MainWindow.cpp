@@ -6,6 +6,7 @@
 #include "CellEdit.h"
 #include "ChatPanel.h"
 #include "InternetPanel.h"
+#include "InviteDialog.h"
 #include "Texts.h"
 #include "chat/ChatLog.h"
 #include "testhooks/TestTrace.h"
@@ -199,6 +200,27 @@ void MainWindow::tellNews(const std::vector<table::News>& news)
 
 void MainWindow::showProblem(const link::Problem& problem) { showMessageBox(problemText(problem)); }
 
+void MainWindow::showRelayProblem(table::RelayProblem problem, const std::string& reason)
+{
+    showMessageBox(relayProblemText(problem, QString::fromStdString(reason)));
+}
+
+void MainWindow::showInvitation(const std::string& code)
+{
+    if (!inviteDialog_) {
+        inviteDialog_ = new InviteDialog(this);
+        connect(inviteDialog_, &InviteDialog::cancelled, this, [this] { table_->cancelInvitation(); });
+    }
+    inviteDialog_->showCode(QString::fromStdString(code));
+    testhooks::testTrace("invitation", code);
+}
+
+void MainWindow::invitationEnded()
+{
+    if (inviteDialog_)
+        inviteDialog_->closeQuietly();
+}
+
 void MainWindow::showSocketError(connection::SocketError error)
 {
     showMessageBox(socketErrorText(error));
@@ -230,6 +252,7 @@ void MainWindow::showMessageBox(const QString& text)
     auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), text,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    testhooks::testTrace("problem", text.toStdString());
     box->setWindowModality(Qt::ApplicationModal);
     box->show();
 }

@@ -30,6 +30,7 @@ namespace vexmoor::ui {
 class CellEdit;
 class ChatPanel;
 class InternetPanel;
+class InviteDialog;
 class AboutBox;
 class BoardVoice;
 
@@ -78,6 +79,9 @@ public:
     void flash() override;
     void chatLogChanged() override;
     std::optional<std::string> askAddress(const std::string& last) override;
+    void showInvitation(const std::string& code) override;
+    void invitationEnded() override;
+    void showRelayProblem(table::RelayProblem problem, const std::string& reason) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +113,7 @@ private:
     QAction* internetAction_ = nullptr;  // "Via internet bereikbaar", on by default
     std::array<QAction*, 3> levelActions_{};  // the computer's levels, in their order
     ChatPanel* chatPanel_ = nullptr;
+    InviteDialog* inviteDialog_ = nullptr;  // made at the first invitation
     QSize closedSize_;  // the window's one size while the chat panel is closed
 
     QWindow* lastFocusWindow_ = nullptr;

@@ -33,6 +33,27 @@ QString problemText(const link::Problem& problem)
     return {};
 }
 
+QString relayProblemText(table::RelayProblem problem, const QString& reason)
+{
+    using table::RelayProblem;
+    switch (problem) {
+    case RelayProblem::NoRelay:
+        return QStringLiteral("Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of "
+                              "VEXMOOR_RELAY=adres:poort van een relay die jij en je partner allebei gebruiken.");
+    case RelayProblem::Unreachable: return QStringLiteral("De relay is niet bereikbaar: ") + reason;
+    case RelayProblem::Refused: return QStringLiteral("De relay weigert: ") + reason;
+    case RelayProblem::Closed:
+        return QStringLiteral("De relay verbrak de verbinding voordat je partner er was.");
+    case RelayProblem::WrongCode:
+        return QStringLiteral("Niemand wacht met deze code bij de relay. Klopt de code, en wacht je "
+                              "partner nog (zijn venster met de code is open)?");
+    case RelayProblem::Expired:
+        return QStringLiteral("Je partner is niet gekomen; de code geldt niet meer. Kies opnieuw "
+                              "Uitnodigen via relay... voor een nieuwe code.");
+    }
+    return {};
+}
+
 QString socketErrorText(connection::SocketError error)
 {
     return QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error));
@@ -102,6 +123,13 @@ QString caption(Caption caption)
     case Caption::LevelMedium: return QStringLiteral("&Gemiddeld");
     case Caption::LevelPerfect: return QStringLiteral("&Onverslaanbaar");
     case Caption::InternetReach: return QStringLiteral("Via &internet bereikbaar");
+    case Caption::InviteRelay: return QStringLiteral("Uitnodigen via &relay...");
+    case Caption::InviteTitle: return QStringLiteral("Uitnodigen via relay");
+    case Caption::InvitePrompt:
+        return QStringLiteral("Geef je partner deze code. Hij kiest Bestand > Verbinden... en typt de code "
+                              "in waar het IP-adres gaat. Dit venster sluit zodra hij er is.");
+    case Caption::GameCodeName: return QStringLiteral("Spelcode");
+    case Caption::CancelInvitation: return QStringLiteral("&Annuleren");
     case Caption::PartnerListName: return QStringLiteral("Partners op het netwerk");
     case Caption::EmptyCell: return QStringLiteral("leeg");
     case Caption::OwnLine: return QStringLiteral("winnende rij");

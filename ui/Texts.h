@@ -6,6 +6,7 @@
 #include "game/ComputerPlayer.h"
 #include "game/Notices.h"
 #include "link/Problem.h"
+#include "table/TableView.h"
 
 #include <QString>
 
@@ -21,6 +22,8 @@ QString statusText(game::Status status, const QString& address = {});
 
 // The message box for a problem of the game link, with its reason.
 QString problemText(const link::Problem& problem);
+// The message box for a meeting at the relay that came to nothing.
+QString relayProblemText(table::RelayProblem problem, const QString& reason);
 // The error box for a side-chat client that failed, by its number.
 QString socketErrorText(connection::SocketError error);
 
@@ -89,6 +92,13 @@ enum class Caption {
     LevelPerfect,
     // Reachable from the internet, under the file menu.
     InternetReach,
+    // Inviting a partner through a relay, under the file menu, and the
+    // dialog that shows the game code.
+    InviteRelay,
+    InviteTitle,
+    InvitePrompt,
+    GameCodeName,      // what a screen reader calls the code
+    CancelInvitation,
     // What a screen reader says where the window shows no words of its own,
     // and the news it is told without the focus moving.
     PartnerListName,   // the address dialog's list of partners found

@@ -5,6 +5,7 @@
 
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
+#include "relay/RelayAddress.h"
 #include "wan/InternetReach.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     vexmoor::table::TableConfig config;
     config.discovery = [] { return vexmoor::lan::makeDiscovery(vexmoor::ui::serviceName); };
     config.router = vexmoor::wan::makeHomeRouter;
+    config.relay = vexmoor::relay::relayAddress();
     vexmoor::ui::MainWindow window(outbox, sounds, config);
     window.start();
     window.show();

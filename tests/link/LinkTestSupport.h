@@ -41,7 +41,7 @@ void turnEventLoop();
 // "status:ConnectedTo 10.0.0.1", "status:Connecting 127.0.0.1", "listen:1",
 // "beep", "problem:CannotConnect Connection refused",
 // "problem:CannotListen 1200 Address already in use", "newGame", "line:5",
-// "chat:1", "ask:<offered>". linkChanged() is not recorded: it only asks
+// "chat:1", "ask:<offered>", "meet:<typed>". linkChanged() is not recorded: it only asks
 // the window to show what the other calls already said. With a match
 // attached, lines and new games reach it. A FeedbackRecorder on `calls`
 // puts the sounds and flashes in between.
@@ -54,6 +54,13 @@ public:
     void hostedPartnerArrived() override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
+    bool meetElsewhere(const std::string& typed) override
+    {
+        if (!meetsElsewhere)
+            return false;
+        record("meet:" + typed);
+        return true;
+    }
     void setSideChatActive(bool active) override { record(active ? "chat:1" : "chat:0"); }
     void linkChanged() override {}
 
@@ -64,6 +71,8 @@ public:
 
     std::vector<std::string> calls;
     std::optional<std::string> answer = "127.0.0.1";
+    // Whether typed text is taken as another way to meet ("meet:<typed>").
+    bool meetsElsewhere = false;
     game::MatchController* match = nullptr;
     // When set, the partner's lines go here alone, neither recorded nor
     // applied: a flood's hundreds of thousands would fill the record.

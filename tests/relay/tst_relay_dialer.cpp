@@ -234,8 +234,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(host.stream && guest.stream, kWaitMs);
         relay.stop();
         QTRY_VERIFY_WITH_TIMEOUT(host.closed && guest.closed, kWaitMs);
-        QVERIFY(!host.closeReason.isEmpty());
-        QVERIFY(!guest.closeReason.isEmpty());
+        // Told as a partner's close, with no reason: a link on it ends as
+        // when the partner quits, not as a failure.
+        QCOMPARE(host.closeReason, QString());
+        QCOMPARE(guest.closeReason, QString());
     }
 
 private:

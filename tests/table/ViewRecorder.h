@@ -84,6 +84,16 @@ public:
     void joinedLinkEnded() override { ++beeps; }
     void flash() override { ++flashes; }
     void chatLogChanged() override { ++chatLogChanges; }
+    void showInvitation(const std::string& code) override { invitation = code; }
+    void invitationEnded() override
+    {
+        invitation.reset();
+        ++invitationsEnded;
+    }
+    void showRelayProblem(RelayProblem problem, const std::string&) override
+    {
+        relayProblems.push_back(problem);
+    }
     std::optional<std::string> askAddress(const std::string& last) override
     {
         offered.push_back(last);
@@ -117,6 +127,9 @@ public:
     int beeps = 0;
     int flashes = 0;
     int chatLogChanges = 0;
+    std::optional<std::string> invitation;  // the code shown while it is
+    int invitationsEnded = 0;
+    std::vector<RelayProblem> relayProblems;
 
     std::optional<std::string> answer;
     std::vector<std::string> offered;
