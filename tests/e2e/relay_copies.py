@@ -333,9 +333,10 @@ class RelayGame(InternetGame, ChatGame):
               "the code was shown", flush=True)
         return code
 
-    def timed_moves(self, moves, marks_of, path):
+    def timed_moves(self, moves, marks_of, path, whole=True):
         """Plays moves, a list of (board, cell), timing each from the click
-        to the mark on the partner's screen; then both boards show all."""
+        to the mark on the partner's screen; then (if whole) both boards
+        show all the marks so far."""
         for board, n in moves:
             partner = next(b for b in self.boards if b is not board)
             wall = time.time()
@@ -344,7 +345,7 @@ class RelayGame(InternetGame, ChatGame):
                      lambda: marked(partner, self.session.screenshot(), n), GUARD, 0)
             self.moves[path].append((board.label, wall, time.monotonic() - clicked))
             self.marks[n - 1] = marks_of[board.label]
-            for seen in self.boards:
+            for seen in self.boards if whole else []:
                 self.expect(seen, "".join(self.marks), what=f"move {n} of the {board.label} on "
                             f"the board of the {seen.label}")
 
@@ -424,19 +425,27 @@ def scenario(game, session):
     took = time.monotonic() - returned
     _, problem = game.expect_trace(guest, "problem", ".+", returned)
     print(f"  wrong code: box after {took:.1f} s: {problem!r}", flush=True)
+    # The bound runs from the guest's arrival at the relay, after the Return;
+    # a box well before it tells of some other failure. Qt's coarse timers
+    # may fire up to 5 % early.
+    if took < 0.95 * GUEST_BOUND - 0.1 or not re.search(r"(?i)niemand.*code", problem):
+        raise Failure(f"a wrong code ended after {took:.1f} s with {problem!r}, not after "
+                      f"{GUEST_BOUND:.0f} s with a box that nobody came with that code")
     game.save("wrong-code")
     game.session.keys(box, "Return")
     game.session.wait_window_gone(guest.pid, BOX)
 
-    # Meetings 2 and 3; the guest leaves the second.
+    # Meetings 2 and 3; the guest leaves the second. A new link clears the
+    # host's board alone: the host tells a new game only after a finished
+    # one, so the guest keeps the marks of the first game, as over a direct
+    # link. The host, X still, moves where both boards are empty.
     game.meet(host, guest)
     left = time.monotonic()
     game.menu(guest, "b", "b")
     game.expect_trace(host, "status", re.escape(LISTENING), left)
     game.meet(host, guest)
-    game.choose_o(guest)
-    game.cleared("after the third meeting")
-    game.timed_moves([(host, 2)], marks_of, "relay")
+    game.timed_moves([(host, 2)], marks_of, "relay", whole=False)
+    game.expect(host, ".X.......", what="the host's move on its own board")
 
     # The relay goes while the two are linked.
     rung = game.hand.rings()
@@ -451,26 +460,32 @@ def scenario(game, session):
     claims = [text for text in game.status_since(guest, killed) if re.fullmatch(LINKED, text)]
     if claims:
         raise Failure(f"after the relay went the guest's status said {claims}")
-    print(f"  relay gone: host {game.status_since(host, killed)}, guest's status since "
-          f"{game.status_since(guest, killed)}, its last {game.trace(guest, 'status')[-1][1]!r}",
-          flush=True)
+    print(f"  relay gone: the host's status since {game.status_since(host, killed)}, the "
+          f"guest's {game.status_since(guest, killed)}; its last "
+          f"{game.trace(guest, 'status')[-1][1]!r}", flush=True)
     game.save("relay-gone")
+    for board in (guest, host):
+        game.exit(board)
 
-    # For comparison, a direct link between the same two: home A's routers
-    # forward the game port, and the guest joins the host's outside address.
+    # For comparison, a direct link between two fresh copies in the same
+    # homes: home A's routers forward the game port, and the guest joins the
+    # host's outside address.
     lab("cgnat_forward", "1200")
-    if not any(local[1] == 1200 for local, _ in connections(host.pid, "0A")):
-        raise Failure("the host does not listen on its game port after the relay went")
+    host = game.start_in("host-direct", (10, 40), PC_A)
+    guest = game.start_in("guest-direct", (800, 40), PC_B)
+    wait_for("the host to listen on its game port", lambda: any(
+        local[1] == 1200 for local, _ in connections(host.pid, "0A")), GUARD, 0.1)
     since = time.monotonic()
     join(game, guest, HOST_OUTSIDE, linked=lambda: game.expect_trace(
         guest, "status", "Verbonden met:? " + re.escape(HOST_OUTSIDE), since))
     game.choose_o(guest)
     game.cleared("on the direct link")
+    marks_of = {"host-direct": "X", "guest-direct": "O"}
     game.timed_moves([(host, 1), (guest, 5), (host, 9), (guest, 3), (host, 7), (guest, 4)],
                      marks_of, "direct")
-
     for board in (guest, host):
         game.exit(board)
+
     for capture in game.captures:
         capture.stop()
     check_relay_side(game, relay_side)
@@ -499,9 +514,10 @@ def wire_times(game, homes, path):
     """For each timed move: from the first TCP payload leaving the mover's
     computer after the click to the first arriving at the partner's."""
     sent = {"host": ("192.168.11.2", homes[0]), "guest": ("192.168.12.2", homes[1])}
-    packets = {label: pcap_packets(capture.path)[0] for label, (_, capture) in sent.items()}
+    packets = {role: pcap_packets(capture.path)[0] for role, (_, capture) in sent.items()}
     times = []
-    for mover, wall, _ in game.moves[path]:
+    for label, wall, _ in game.moves[path]:
+        mover = label.split("-")[0]
         partner = "guest" if mover == "host" else "host"
         out = next((t for t, src, _, size in packets[mover]
                     if t >= wall and src == sent[mover][0] and size > 0), None)
