@@ -510,22 +510,24 @@ def check_relay_side(game, capture):
           f"({len(data)} bytes)", flush=True)
 
 
-def wire_times(game, homes, path):
-    """For each timed move: from the first TCP payload leaving the mover's
-    computer after the click to the first arriving at the partner's."""
-    sent = {"host": ("192.168.11.2", homes[0]), "guest": ("192.168.12.2", homes[1])}
-    packets = {role: pcap_packets(capture.path)[0] for role, (_, capture) in sent.items()}
-    times = []
-    for label, wall, _ in game.moves[path]:
+def move_times(game, homes, path):
+    """Each timed move in three parts, in seconds: from the click to the
+    first TCP payload leaving the mover's computer, from there to the first
+    arriving at the partner's, and from there to the mark on its screen.
+    (The captures' times and the click's are both the system's clock.)"""
+    address = {"host": "192.168.11.2", "guest": "192.168.12.2"}
+    packets = {"host": pcap_packets(homes[0].path)[0], "guest": pcap_packets(homes[1].path)[0]}
+    parts = []
+    for label, wall, screen in game.moves[path]:
         mover = label.split("-")[0]
         partner = "guest" if mover == "host" else "host"
         out = next((t for t, src, _, size in packets[mover]
-                    if t >= wall and src == sent[mover][0] and size > 0), None)
+                    if t >= wall and src == address[mover] and size > 0), None)
         came = out and next((t for t, _, dst, size in packets[partner]
-                             if t >= out and dst == sent[partner][0] and size > 0), None)
+                             if t >= out and dst == address[partner] and size > 0), None)
         if came:
-            times.append(came - out)
-    return times
+            parts.append((out - wall, came - out, wall + screen - came))
+    return parts
 
 
 def report(game, homes):
@@ -545,10 +547,11 @@ def report(game, homes):
           f"{ms([s for s, _ in game.meetings])}; guest's attempt to linked: "
           f"{ms([r for _, r in game.meetings])}", flush=True)
     for path in ("relay", "direct"):
-        screen = [s for _, _, s in game.moves[path]]
-        wire = wire_times(game, homes, path)
-        print(f"  a move over the {path} link: click to the partner's screen {ms(screen)}; "
-              f"mover's computer to partner's on the wire {ms(wire)}",
+        parts = move_times(game, homes, path)
+        print(f"  a move over the {path} link: click to the partner's screen "
+              f"{ms([s for _, _, s in game.moves[path]])}; of it click to the packet out "
+              f"{ms([p[0] for p in parts])}, mover's computer to partner's on the wire "
+              f"{ms([p[1] for p in parts])}, packet in to the screen {ms([p[2] for p in parts])}",
               flush=True)
 
 
