@@ -12,26 +12,29 @@ guest in computer B, each in a working directory of its own.
 
   - meeting: the host's Bestand > Uitnodigen via relay... shows the code
     (traced as "invitation"); the guest types it in the address dialog in
-    lower case with spaces; both say "Verbonden met", the host's status
-    naming the code, and its invitation closes by itself. Neither copy has
-    any connection but to the relay.
-  - a move each way (three, timed) and a chat line each way through the
-    chat panels, which run on relay connections of their own.
+    lower case with spaces; both say "Verbonden met", the guest naming what
+    it typed and the host the code, and the invitation closes by itself.
+    Neither copy has any connection but to the relay.
+  - three moves each way and a chat line each way through the chat panels,
+    which run on relay connections of their own.
   - a wrong code: the guest's attempt ends, after the program's bound of
-    30 s, with a message box (traced as "problem").
-  - the relay killed while the two are linked: the host listens again, the
-    guest beeps, keeps running, holds no connection and claims no new link.
+    30 s, with a message box that nobody waits with that code (traced as
+    "problem").
+  - two more meetings; in the third a move, then the relay is killed: the
+    host listens again, the guest beeps (the X server's bell), keeps
+    running, holds no connection and claims no new link.
+  - Afsluiten ends both copies with status 0.
   - the capture on the relay's side holds no code (in any form a person
     writes it) and no chat line.
-  - Afsluiten ends both copies with status 0.
 
 Measured and printed at the end: code to link for ten meetings of
 relay_lab_client and for the three meetings of the copies, and a move's
-latency over the relay against a direct link between the same two copies
-(home A's routers then forward the game port, as a player would set them
-up): from the click to the mark on the partner's screen, and from the
-move's packet leaving the mover's computer to its arriving at the
-partner's (both computers' captures).
+latency over the relay against a direct link between two fresh copies in
+the same homes (home A's routers then forward the game port, as a player
+would set them up): from the click (XTEST) to the mark on the partner's
+screen (polled), split by the two computers' captures into the click to
+the move's packet leaving, its way to the partner's computer, and from its
+arrival to the screen.
 
 usage: relay_copies.py PROGRAM LAB_CLIENT WORKDIR
 """
@@ -187,7 +190,8 @@ class XHand:
         while self._x.XPending(self._dpy):
             self._x.XNextEvent(self._dpy, event)
             # XkbAnyEvent: type, serial, send_event, display, time, xkb_type.
-            if (event[0] & 0xFFFFFFFF) == self._event and (event[5] & 0xFFFFFFFF) == self._BELL_NOTIFY:
+            kind, xkb_kind = event[0] & 0xFFFFFFFF, event[5] & 0xFFFFFFFF
+            if kind == self._event and xkb_kind == self._BELL_NOTIFY:
                 self.rung += 1
         return self.rung
 
@@ -355,7 +359,8 @@ class RelayGame(InternetGame, ChatGame):
         code = subprocess.run([self.client, "make-code"], capture_output=True, text=True,
                               check=True, timeout=GUARD).stdout.strip()
         self.codes.append(code)
-        lines = {"host": f"labregel-van-de-gastheer-nummer-{i}", "guest": f"labregel-van-de-gast-nummer-{i}"}
+        lines = {"host": f"labregel-van-de-gastheer-nummer-{i}",
+                 "guest": f"labregel-van-de-gast-nummer-{i}"}
         self.lab_lines += lines.values()
 
         def side(ns, typed, role):
@@ -565,8 +570,8 @@ def run(program, client, workdir):
             scenario(game, session)
         finally:
             game.hand.close()
-    return play_out(game, [whole], "two copies behind carrier-grade NAT: met through the relay "
-                    "by code, played and chatted, a wrong code, the relay gone, nothing in the clear")
+    return play_out(game, [whole], "two copies behind carrier-grade NAT: met through the relay by "
+                    "code, played and chatted, a wrong code, the relay gone, nothing in the clear")
 
 
 if __name__ == "__main__":
