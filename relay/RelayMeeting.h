@@ -29,7 +29,6 @@ public:
     void meet(const QString& relayHost, quint16 relayPort, const std::string& letters, Role role);
     // Nothing more is emitted for the meeting under way.
     void abandon();
-    bool meeting() const { return keyJob_.isRunning() || game_.dialing() || chat_.dialing() || gameStream_ || chatStream_; }
     // Instead of the role's wait for the partner, from the next meeting on.
     void setPartnerBound(std::chrono::milliseconds bound);
 

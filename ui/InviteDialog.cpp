@@ -55,8 +55,6 @@ void InviteDialog::showCode(const QString& code)
     code_->setFocus();
 }
 
-QString InviteDialog::code() const { return code_->text(); }
-
 void InviteDialog::closeQuietly()
 {
     closingQuietly_ = true;

@@ -19,7 +19,6 @@ public:
     void showCode(const QString& code);
     // The wait ended elsewhere: closed without asking anything more.
     void closeQuietly();
-    QString code() const;
 
 signals:
     void cancelled();
