@@ -80,6 +80,8 @@ class Lab:
 
 
 class InternetGame(Game):
+    settings = None  # none set: the session's own folder
+
     def fresh_settings(self, step):
         """Each step's copies start with no remembered choices; a copy
         started again within the step finds its own."""
@@ -89,9 +91,9 @@ class InternetGame(Game):
         cwd = os.path.join(self.workdir, label)
         os.makedirs(cwd, exist_ok=True)
         log = f"{label}.log"
-        settings = os.path.join(self.settings, label)
-        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1",
-                f"XDG_CONFIG_HOME={settings}",
+        settings = ([f"XDG_CONFIG_HOME={os.path.join(self.settings, label)}"]
+                    if self.settings else [])
+        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1", *settings,
                 f"LSAN_OPTIONS=suppressions={HERE}/lan-lsan.supp", self.program]
         started = time.monotonic()
         proc = self.session.start(argv, cwd, log)
@@ -117,8 +119,10 @@ class InternetGame(Game):
         return seen
 
     def panel(self, board):
-        """Every text the internet panel showed, with the monotonic time."""
-        return self.trace(board, "internet")
+        """Every text the internet panel showed, with the monotonic time;
+        only this copy's, when an earlier one of the label wrote the log."""
+        return [(when, text) for when, text in self.trace(board, "internet")
+                if when >= board.started]
 
     def expect_panel(self, board, wanted, timeout=GUARD):
         """Waits for the panel to show a text that matches `wanted` (a
