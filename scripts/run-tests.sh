@@ -33,7 +33,7 @@ UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
   quiet_ctest build-asan
 
 echo "== fuzz targets, ${fuzz_seconds} s each, two at a time =="
-targets=(line_reader match partner_address chat_log inert_text service_txt)
+targets=(line_reader match partner_address chat_log inert_text service_txt game_code relay_answer secret_stream)
 fuzz/campaign.sh "$fuzz_seconds" "${targets[@]}"
 
 echo "== whole suite =="

@@ -255,14 +255,16 @@ QString internetHelp(const wan::ReachView& view, bool switchedOn)
         return QStringLiteral(
             "Je router zit zelf achter een andere router (%1), dus vanaf internet kan niemand "
             "je bereiken. Wat helpt: laat je partner luisteren en maak zelf verbinding, "
-            "speel via IPv6, of stel op de buitenste router poort 1200 in naar deze computer.")
+            "speel via IPv6, nodig je partner uit via een relay (Bestand > Uitnodigen via "
+            "relay...), of stel op de buitenste router poort 1200 in naar deze computer.")
             .arg(QString::fromStdString(view.publicAddress));
     case Reachability::NoRouter:
     case Reachability::Refused:
         return QStringLiteral(
             "Je router opent geen poort voor dit programma (UPnP of NAT-PMP staat uit of "
             "ontbreekt). Wat helpt: laat je partner luisteren en maak zelf verbinding, "
-            "speel via IPv6, of stel op je router poort 1200 in naar deze computer.");
+            "speel via IPv6, nodig je partner uit via een relay (Bestand > Uitnodigen via "
+            "relay...), of stel op je router poort 1200 in naar deze computer.");
     case Reachability::Searching:
     case Reachability::Off: break;
     }

@@ -19,68 +19,24 @@ for tool in ip nft tcpdump twist3 python3; do
   command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
-tag=$$
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/cgnat_lab.sh"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vexmoor-cgnat.XXXXXX")
-namespaces=()
 pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
+  cgnat_down
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
-add_ns() { ip netns add "$1" && ip -n "$1" link set lo up && namespaces+=("$1"); }
-inet=vxn-$tag
-add_ns "$inet" || fail "cannot make namespaces"
-ip netns exec "$inet" sysctl -qw net.ipv4.ip_forward=1
-
-# One home and its carrier; $1 is 1 or 2.
-make_home() {
-  local i=$1 pc=vxc$1-$tag home=vxg$1-$tag carrier=vxk$1-$tag ns
-  for ns in "$pc" "$home" "$carrier"; do add_ns "$ns" || return 1; done
-  ip link add c0 netns "$pc" type veth peer name lan netns "$home" || return 1
-  ip link add wan netns "$home" type veth peer name in netns "$carrier" || return 1
-  ip link add out netns "$carrier" type veth peer name k$i netns "$inet" || return 1
-  ip -n "$pc" addr add 192.168.1$i.2/24 dev c0
-  ip -n "$home" addr add 192.168.1$i.1/24 dev lan
-  ip -n "$home" addr add 100.64.$i.2/24 dev wan
-  ip -n "$carrier" addr add 100.64.$i.1/24 dev in
-  ip -n "$carrier" addr add 80.100.10$i.1/24 dev out
-  ip -n "$inet" addr add 80.100.10$i.2/24 dev k$i
-  ip -n "$pc" link set c0 up
-  ip -n "$home" link set lan up
-  ip -n "$home" link set wan up
-  ip -n "$carrier" link set in up
-  ip -n "$carrier" link set out up
-  ip -n "$inet" link set k$i up
-  ip -n "$pc" route add default via 192.168.1$i.1
-  ip -n "$home" route add default via 100.64.$i.1
-  ip -n "$carrier" route add default via 80.100.10$i.2
-  for ns in "$home" "$carrier"; do
-    ip netns exec "$ns" sysctl -qw net.ipv4.ip_forward=1
-  done
-  # Each NAT lets out what is asked from inside and nothing unasked in.
-  ip netns exec "$home" nft -f - <<'NFT' || return 1
-table inet nat {
-  chain forward { type filter hook forward priority 0; policy drop; ct state established,related accept; iifname "lan" accept; }
-  chain postrouting { type nat hook postrouting priority 100; oifname "wan" masquerade; }
-}
-NFT
-  ip netns exec "$carrier" nft -f - <<'NFT' || return 1
-table inet nat {
-  chain forward { type filter hook forward priority 0; policy drop; ct state established,related accept; iifname "in" accept; }
-  chain postrouting { type nat hook postrouting priority 100; oifname "out" masquerade; }
-}
-NFT
-}
-make_home 1 || fail "cannot make home A"
-make_home 2 || fail "cannot make home B"
-pc_a=vxc1-$tag
-pc_b=vxc2-$tag
-relay=80.100.101.2
+cgnat_up $$ || fail "cannot make the namespaces"
+inet=$CGNAT_INET
+pc_a=$CGNAT_PC_A
+pc_b=$CGNAT_PC_B
+relay=$CGNAT_RELAY
 
 # Started directly under ip netns exec, so that $! is the program itself.
 spawn() {
@@ -90,24 +46,7 @@ spawn() {
   pids+=($!)
 }
 
-# Neither home reaches the other's outside address, even where a program
-# listens.
-reaches() {  # NS HOST PORT
-  ip netns exec "$1" python3 -c 'import socket,sys
-s = socket.socket(); s.settimeout(3)
-try:
-    s.connect((sys.argv[1], int(sys.argv[2]))); print("connected")
-except OSError as e:
-    print(e); sys.exit(1)' "$2" "$3"
-}
-spawn "$pc_b" "$dir/listen-b.log" python3 -c 'import socket,time
-s = socket.socket(); s.bind(("0.0.0.0", 5000)); s.listen(); time.sleep(60)'
-spawn "$pc_a" "$dir/listen-a.log" python3 -c 'import socket,time
-s = socket.socket(); s.bind(("0.0.0.0", 5000)); s.listen(); time.sleep(60)'
-sleep 1
-reaches "$pc_a" 80.100.102.1 5000 > /dev/null && fail "home A reached home B's outside address"
-reaches "$pc_b" 80.100.101.1 5000 > /dev/null && fail "home B reached home A's outside address"
-reaches "$pc_a" 192.168.12.2 5000 > /dev/null && fail "home A reached home B's computer"
+why=$(cgnat_isolated) || fail "$why"
 echo "ok: neither home reaches the other"
 
 spawn "$inet" "$dir/relay.log" env -C "$dir" twist3 transitrelay --port=tcp:4001
@@ -116,9 +55,6 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 ip netns exec "$inet" ss -ltn | grep -q ':4001 ' || fail "the relay did not start: $(tail -5 "$dir/relay.log")"
-reaches "$pc_a" $relay 4001 > /dev/null || fail "home A does not reach the relay"
-reaches "$pc_b" $relay 4001 > /dev/null || fail "home B does not reach the relay"
-echo "ok: both reach the relay"
 
 # The capture on the relay's side: both carriers' links.
 spawn "$inet" "$dir/tcpdump.log" tcpdump -i any -U -n -s 0 -w "$dir/relay.pcap" tcp port 4001

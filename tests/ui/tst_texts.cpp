@@ -188,6 +188,7 @@ void TextsTest::internetTexts()
     const QString help = vexmoor::ui::internetHelp({R::BehindAnotherNat, "100.64.0.1", 0, ""}, true);
     QVERIFY(help.contains(QStringLiteral("IPv6")));
     QVERIFY(help.contains(QStringLiteral("1200")));
+    QVERIFY(help.contains(vexmoor::ui::caption(vexmoor::ui::Caption::InviteTitle)));
 }
 
 QTEST_GUILESS_MAIN(TextsTest)
