@@ -13,12 +13,16 @@ class Announcement {
 public:
     Announcement(Discovery& discovery, std::string owner);
 
+    // Another name from the next update on; a copy announced is announced
+    // again under it.
+    void setOwner(std::string owner) { owner_ = std::move(owner); }
+
     // Brought up to date after everything that may have changed it.
     void update(bool listening, std::uint16_t port, bool playing);
 
 private:
     Discovery& discovery_;
-    const std::string owner_;
+    std::string owner_;
 };
 
 }  // namespace vexmoor::lan

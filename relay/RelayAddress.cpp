@@ -4,11 +4,11 @@
 
 namespace vexmoor::relay {
 
-std::optional<net::PartnerAddress> relayAddress()
+std::optional<net::PartnerAddress> relayAddress(std::optional<net::PartnerAddress> remembered)
 {
     const char* setting = std::getenv("VEXMOOR_RELAY");
     if (!setting)
-        return std::nullopt;
+        return remembered;
     return net::parsePartnerAddress(setting, kRelayPort);
 }
 

@@ -24,8 +24,13 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
       route_(outbox),
       match_(route_, *this),
       chatLog_(std::make_unique<chat::ChatLog>()),
+      computerLevel_(config.choices.level),
       computerPause_(config.computerPause),
       computerSeed_(config.computerSeed),
+      loginName_(lan::ownerName(config.unnamedPlayer)),
+      playerName_(config.choices.playerName),
+      remember_(config.remember),
+      internetWanted_(config.choices.internetWanted),
       relay_(config.relay),
       meeting_(std::make_unique<relay::RelayMeeting>())
 {
@@ -37,8 +42,8 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
     chatListener_ = std::make_unique<chat::ServerSocket>(config.chatPort, *chatLog_, chatEvents,
                                                          feedback);
     discovery_ = config.discovery();
-    announcement_ = std::make_unique<lan::Announcement>(*discovery_,
-                                                        lan::ownerName(config.unnamedPlayer));
+    announcement_ = std::make_unique<lan::Announcement>(*discovery_, playerName());
+    sounds_.setMuted(config.choices.muted);
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
     link::LinkWindow& linkEvents = *this;
     link_ = std::make_unique<link::GameLink>(linkEvents, linkFeedback_, outbox, config.link);
@@ -59,6 +64,9 @@ void GameTable::start()
 {
     listen();
     match_.resetFlags();
+    // The panel says at once whether the router is asked, and when it is
+    // not, offers the switch.
+    reachChanged(reach_);
     update();
 }
 
@@ -78,7 +86,13 @@ void GameTable::typeInCell(game::CellIndex n, const std::string& text)
 void GameTable::chooseX() { match_.chooseX(); update(); }
 void GameTable::chooseO() { match_.chooseO(); update(); }
 void GameTable::newGame() { match_.startNewGame(); update(); }
-void GameTable::toggleMute() { sounds_.setMuted(!sounds_.muted()); update(); }
+void GameTable::toggleMute()
+{
+    sounds_.setMuted(!sounds_.muted());
+    if (remember_)
+        remember_->rememberMuted(sounds_.muted());
+    update();
+}
 
 // ---- the link
 
@@ -155,6 +169,8 @@ ChatOpening GameTable::openChat()
 void GameTable::setInternetWanted(bool wanted)
 {
     internetWanted_ = wanted;
+    if (remember_)
+        remember_->rememberInternetWanted(wanted);
     reachChanged(reach_);
     update();
 }
@@ -182,6 +198,31 @@ void GameTable::reachChanged(const wan::ReachView& reach)
         view_.showReach(reach, internetWanted_);
 }
 
+// ---- this copy's name on the local network
+
+bool GameTable::setPlayerName(const std::string& typed)
+{
+    const std::optional<std::string> name = acceptablePlayerName(typed);
+    if (!name)
+        return false;
+    // The login name typed back is no name of the player's own: it follows
+    // the system's, as before any was set.
+    const std::string chosen = *name == loginName_ ? std::string() : *name;
+    if (chosen == playerName_)
+        return true;
+    playerName_ = chosen;
+    if (remember_)
+        remember_->rememberPlayerName(playerName_);
+    announcement_->setOwner(playerName());
+    update();
+    return true;
+}
+
+std::string GameTable::playerName() const
+{
+    return playerName_.empty() ? loginName_ : playerName_;
+}
+
 // ---- the computer as the partner
 
 void GameTable::togglePlayComputer()
@@ -198,6 +239,8 @@ void GameTable::togglePlayComputer()
 void GameTable::setComputerLevel(game::Level level)
 {
     computerLevel_ = level;
+    if (remember_)
+        remember_->rememberLevel(level);
     if (computer_) {
         computer_->setLevel(level);
         view_.showComputerStatus(level);

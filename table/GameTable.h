@@ -13,6 +13,7 @@
 #include "relay/Secrets.h"
 #include "table/LinkFeedback.h"
 #include "table/QueuedCalls.h"
+#include "table/RememberedChoices.h"
 #include "table/TableView.h"
 #include "wan/InternetReach.h"
 
@@ -75,6 +76,11 @@ struct TableConfig {
     // tests want it shorter than the relay dialer's bounds.
     std::optional<net::PartnerAddress> relay;
     std::chrono::milliseconds relayPartnerBound{0};
+    // What the player chose in earlier runs, and the store each new choice
+    // is told to (muted, the computer's level, the internet switch, the
+    // name on the network); without one (tests) nothing is kept.
+    Choices choices;
+    std::shared_ptr<RememberedChoices> remember;
 };
 
 // What opening the side chat came to.
@@ -122,6 +128,11 @@ public:
     void setComputerLevel(game::Level level);
     // "Via internet bereikbaar".
     void setInternetWanted(bool wanted);
+    // The name this copy is announced under on the local network; "" for
+    // the login name. False, and nothing changed, for a name that cannot be
+    // announced.
+    bool setPlayerName(const std::string& typed);
+    std::string playerName() const;  // the one in use
     // "Uitnodigen via relay...": a new game code is shown, and this copy
     // waits for its partner at the relay (besides listening as ever);
     // cancelled from the invitation.
@@ -202,6 +213,9 @@ private:
     const std::optional<std::uint32_t> computerSeed_;
     std::unique_ptr<lan::Discovery> discovery_;
     std::unique_ptr<lan::Announcement> announcement_;
+    const std::string loginName_;  // announced while the player set no name
+    std::string playerName_;       // the name the player set, if any
+    const std::shared_ptr<RememberedChoices> remember_;
     // Work raised elsewhere (the router's thread, the computer), run here in
     // order; the window is brought up to date after each.
     QueuedCalls queued_{*this, [this] { update(); }};
@@ -209,7 +223,7 @@ private:
     // through the queue above.
     std::unique_ptr<wan::InternetReach> internet_;
     wan::ReachView reach_;
-    bool internetWanted_ = true;
+    bool internetWanted_ = false;
     std::unique_ptr<chat::ChatClient> chatClient_;
     // Meeting the partner at the relay: as whom, and the code as the player
     // is shown it, while a meeting is under way.

@@ -7,6 +7,7 @@
 #include "ChatPanel.h"
 #include "InternetPanel.h"
 #include "InviteDialog.h"
+#include "NameDialog.h"
 #include "Texts.h"
 #include "chat/ChatLog.h"
 #include "testhooks/TestTrace.h"
@@ -102,6 +103,15 @@ void MainWindow::onAbout()
     aboutBox_ = std::make_unique<AboutBox>(this);
     aboutBox_->exec();
     aboutBox_.reset();
+}
+
+// The name other players on the local network see; the table keeps only
+// one it can announce.
+void MainWindow::onPlayerName()
+{
+    NameDialog dialog(QString::fromStdString(table_->playerName()), table::kMaxPlayerNameLength, this);
+    if (dialog.exec() == QDialog::Accepted)
+        table_->setPlayerName(dialog.textValue().toStdString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

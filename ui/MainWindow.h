@@ -54,6 +54,7 @@ public:
     void onExit();
     void onOpenChat();
     void onAbout();
+    void onPlayerName();
 
     // What tests and the glue look at.
     table::GameTable& table() { return *table_; }
@@ -110,7 +111,7 @@ private:
     QAction* newGameAction_ = nullptr;
     QAction* muteAction_ = nullptr;
     QAction* playComputerAction_ = nullptr;
-    QAction* internetAction_ = nullptr;  // "Via internet bereikbaar", on by default
+    QAction* internetAction_ = nullptr;  // "Via internet bereikbaar", off until the player asks
     std::array<QAction*, 3> levelActions_{};  // the computer's levels, in their order
     ChatPanel* chatPanel_ = nullptr;
     InviteDialog* inviteDialog_ = nullptr;  // made at the first invitation

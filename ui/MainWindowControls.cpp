@@ -175,6 +175,7 @@ void MainWindow::buildMenus()
     add(file, "breakLink", caption(Caption::BreakLink), onTable(&GameTable::breakLink));
     internetAction_ = add(file, "internetReach", caption(Caption::InternetReach),
                           [this] { table_->setInternetWanted(internetAction_->isChecked()); }, true);
+    add(file, "playerName", caption(Caption::PlayerName), [this] { onPlayerName(); });
     file->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
     add(file, "exit", caption(Caption::Exit), [this] { onExit(); });
 

@@ -123,6 +123,11 @@ QString caption(Caption caption)
     case Caption::LevelMedium: return QStringLiteral("&Gemiddeld");
     case Caption::LevelPerfect: return QStringLiteral("&Onverslaanbaar");
     case Caption::InternetReach: return QStringLiteral("Via &internet bereikbaar");
+    case Caption::PlayerName: return QStringLiteral("&Naam op het netwerk...");
+    case Caption::PlayerNameTitle: return QStringLiteral("Naam op het netwerk");
+    case Caption::PlayerNamePrompt:
+        return QStringLiteral("&Naam waaronder andere spelers op je netwerk je zien "
+                              "(leeg: je gebruikersnaam):");
     case Caption::InviteRelay: return QStringLiteral("Uitnodigen via &relay...");
     case Caption::InviteTitle: return QStringLiteral("Uitnodigen via relay");
     case Caption::InvitePrompt:

@@ -92,6 +92,11 @@ enum class Caption {
     LevelPerfect,
     // Reachable from the internet, under the file menu.
     InternetReach,
+    // The player's name on the local network, under the file menu, and its
+    // dialog.
+    PlayerName,
+    PlayerNameTitle,
+    PlayerNamePrompt,
     // Inviting a partner through a relay, under the file menu, and the
     // dialog that shows the game code.
     InviteRelay,

@@ -6,10 +6,14 @@ IGD (miniupnpd) and a partner's copy in "internet". With VEXMOOR_TEST_TRACE
 set a copy prints its internet panel as it changes; that, the router's
 forwarding table and the boards on the screen are what is read here.
 
-  - reachable: the panel offers the router's outside address, the router
-    forwards 1200 to the copy, a partner on the internet connects to that
-    address and the two play a move each way; after "Afsluiten" the router
-    forwards nothing more.
+  - reachable: a copy started for the first time asks the router for
+    nothing and its panel says "uit"; once the player turns "Via internet
+    bereikbaar" on, the panel offers the router's outside address, the
+    router forwards 1200 to the copy, a partner on the internet connects to
+    that address and the two play a move each way; after "Afsluiten" the
+    router forwards nothing more. Started again with the same settings, the
+    copy maps 1200 at once, the switch untouched; turned off, the mapping
+    goes.
   - taken: another home computer holds 1200 on the router; the copy gets
     another outside port, offers address:port, and a partner connects to it.
   - no router: with no miniupnpd the window comes as fast as ever and the
@@ -19,7 +23,8 @@ forwarding table and the boards on the screen are what is read here.
 
 usage: internet_copies.py PROGRAM WORKDIR TAG [--measure RUNS]
 With --measure it starts a copy behind the router RUNS times instead and
-prints the median time from its start to the panel offering the address.
+prints the median time from its start to the panel offering the address
+(the switch turned on once before, and remembered).
 (TAG names the labs' namespaces: vxh-TAGa, vxr-TAGa, ...)
 """
 
@@ -40,6 +45,7 @@ LAB = os.path.join(HERE, "..", "support", "router_lab.sh")
 WAN = "80.100.100.1"
 GUARD = 30.0   # hang guard for what a router takes a few seconds for
 PANEL = {
+    "off": "Internet: uit",
     "no router": "Internet: geen router gevonden",
     "second NAT": "Internet: niet bereikbaar (tweede router)",
 }
@@ -74,11 +80,20 @@ class Lab:
 
 
 class InternetGame(Game):
+    settings = None  # none set: the session's own folder
+
+    def fresh_settings(self, step):
+        """Each step's copies start with no remembered choices; a copy
+        started again within the step finds its own."""
+        self.settings = os.path.join(self.workdir, "settings", step)
+
     def start_in(self, label, position, namespace):
         cwd = os.path.join(self.workdir, label)
         os.makedirs(cwd, exist_ok=True)
         log = f"{label}.log"
-        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1",
+        settings = ([f"XDG_CONFIG_HOME={os.path.join(self.settings, label)}"]
+                    if self.settings else [])
+        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1", *settings,
                 f"LSAN_OPTIONS=suppressions={HERE}/lan-lsan.supp", self.program]
         started = time.monotonic()
         proc = self.session.start(argv, cwd, log)
@@ -104,8 +119,10 @@ class InternetGame(Game):
         return seen
 
     def panel(self, board):
-        """Every text the internet panel showed, with the monotonic time."""
-        return self.trace(board, "internet")
+        """Every text the internet panel showed, with the monotonic time;
+        only this copy's, when an earlier one of the label wrote the log."""
+        return [(when, text) for when, text in self.trace(board, "internet")
+                if when >= board.started]
 
     def expect_panel(self, board, wanted, timeout=GUARD):
         """Waits for the panel to show a text that matches `wanted` (a
@@ -121,6 +138,15 @@ class InternetGame(Game):
         when, text = self.panel(board)[-1]
         print(f"  {board.label}: {text!r}", flush=True)
         return text, when
+
+    def switch_internet(self, board):
+        """Bestand > Via internet bereikbaar, by its letter."""
+        self.menu(board, "b", "i")
+
+    def reach_out(self, board):
+        """The switch turned on, as a player does on a first start."""
+        self.expect_panel(board, re.escape(PANEL["off"]))
+        self.switch_internet(board)
 
     def exit(self, board):
         self.menu(board, "b", "a")
@@ -145,14 +171,22 @@ def established(pid, port=1200):
 
 def reachable(game, tag):
     game.marks = ["."] * 9
+    game.fresh_settings("reachable")
     lab = Lab(tag)
     try:
         lab.call("lab_router_start")
         a = game.start_in("host", (10, 40), f"vxh-{tag}")
+        game.expect_panel(a, re.escape(PANEL["off"]))
+        # Nothing asked of the router: the window is up and idle, and the
+        # first start never opens a port. (The mapping below, once asked
+        # for, comes within a second or two; this wait is well beyond it.)
+        time.sleep(5)
+        if lab.mappings():
+            raise Failure(f"a first start opened ports on the router: {lab.mappings()}")
+        game.switch_internet(a)
         text, when = game.expect_panel(a, re.escape(f"Internet: {WAN}") + "( of .*)?")
-        print(f"  start to mapped: {when - a.started:.2f} s", flush=True)
-        if lab.mappings().get(1200) != "192.168.77.2:1200":
-            raise Failure(f"the router forwards {lab.mappings()}, not 1200 to the host")
+        if lab.mappings().get(1200) != "192.168.77.2:1200" or len(lab.mappings()) != 1:
+            raise Failure(f"the router forwards {lab.mappings()}, not 1200 to the host alone")
 
         b = game.start_in("partner", (800, 40), f"vxi-{tag}")
         join(game, b, WAN, linked=lambda: established(a.pid) and established(b.pid))
@@ -166,6 +200,17 @@ def reachable(game, tag):
         if lab.mappings():
             raise Failure(f"after Afsluiten the router still forwards {lab.mappings()}")
         game.exit(b)
+
+        # The switch is remembered: the next start maps at once.
+        a = game.start_in("host", (10, 40), f"vxh-{tag}")
+        text, when = game.expect_panel(a, re.escape(f"Internet: {WAN}") + "( of .*)?")
+        print(f"  start to mapped, remembered: {when - a.started:.2f} s", flush=True)
+        if lab.mappings().get(1200) != "192.168.77.2:1200":
+            raise Failure(f"started again, the router forwards {lab.mappings()}")
+        game.switch_internet(a)
+        game.expect_panel(a, re.escape(PANEL["off"]))
+        wait_for("the router to forget the mapping", lambda: not lab.mappings(), GUARD, interval=0.2)
+        game.exit(a)
     finally:
         lab.down()
 
@@ -173,6 +218,7 @@ def reachable(game, tag):
 def taken(game, tag):
     """Another computer of the home holds 1200 on the router."""
     game.marks = ["."] * 9
+    game.fresh_settings("taken")
     lab = Lab(tag)
     try:
         lab.call("lab_router_start", "secure_mode=no")
@@ -181,6 +227,7 @@ def taken(game, tag):
         if lab.mappings().get(1200) != "192.168.77.3:1200":
             raise Failure(f"the other computer's mapping is not there: {lab.mappings()}")
         a = game.start_in("host", (10, 40), f"vxh-{tag}")
+        game.reach_out(a)
         text, _ = game.expect_panel(a, re.escape(f"Internet: {WAN}:") + r"\d+( of .*)?")
         port = int(re.match(re.escape(WAN) + r":(\d+)", text[len("Internet: "):]).group(1))
         if port == 1200 or lab.mappings().get(port) != "192.168.77.2:1200":
@@ -204,10 +251,12 @@ def taken(game, tag):
 
 
 def no_router(game, tag):
+    game.fresh_settings("no-router")
     lab = Lab(tag)
     try:
         a = game.start_in("host", (10, 40), f"vxh-{tag}")
         print(f"  window after {time.monotonic() - a.started:.2f} s", flush=True)
+        game.reach_out(a)
         game.expect_panel(a, re.escape(PANEL["no router"]), timeout=120)
         if game.session.windows(a.pid, "Quillon"):
             raise Failure("a message box came up")
@@ -217,10 +266,12 @@ def no_router(game, tag):
 
 
 def second_nat(game, tag):
+    game.fresh_settings("second-nat")
     lab = Lab(tag, "100.64.0.1/10")
     try:
         lab.call("lab_router_start")
         a = game.start_in("host", (10, 40), f"vxh-{tag}")
+        game.reach_out(a)
         game.expect_panel(a, re.escape(PANEL["second NAT"]))
         if any("100.64" in text for _, text in game.panel(a)):
             raise Failure("the panel offered the carrier-grade NAT address")
@@ -230,9 +281,14 @@ def second_nat(game, tag):
 
 
 def measure(game, tag, runs):
+    game.fresh_settings("measure")
     lab = Lab(tag)
     try:
         lab.call("lab_router_start")
+        a = game.start_in("host", (10, 40), f"vxh-{tag}")
+        game.reach_out(a)
+        game.expect_panel(a, re.escape(f"Internet: {WAN}") + "( of .*)?")
+        game.exit(a)
         took = []
         for _ in range(runs):
             a = game.start_in("host", (10, 40), f"vxh-{tag}")

@@ -131,6 +131,10 @@ class Session:
         runtime = os.path.join(workdir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env.setdefault("XDG_RUNTIME_DIR", runtime)
+        # The copies' remembered choices go to the run's own folder, never
+        # into the settings of whoever runs the tests; every run starts
+        # from none.
+        self.env["XDG_CONFIG_HOME"] = os.path.join(workdir, "settings")
 
     def _spawn(self, argv, cwd=None, log=None, env=None, **kwargs):
         out = open(os.path.join(self.workdir, log), "ab") if log else subprocess.DEVNULL

@@ -7,27 +7,35 @@
 namespace vexmoor::relay {
 namespace {
 
-TEST(RelayAddress, comesFromTheSettingAlone)
+// VEXMOOR_RELAY, set for a run, decides whenever it is set, even empty or
+// unusable; only when it is unset does the remembered relay count.
+TEST(RelayAddress, theEnvironmentWinsWhenSet)
 {
+    const net::PartnerAddress kept{"kept.example", 4002};
     struct Case {
         const char* setting;  // nullptr: unset
+        std::optional<net::PartnerAddress> remembered;
         std::optional<net::PartnerAddress> address;
     };
     const Case cases[] = {
-        {nullptr, std::nullopt},
-        {"", std::nullopt},
-        {"relay.example", net::PartnerAddress{"relay.example", kRelayPort}},
-        {"relay.example:4100", net::PartnerAddress{"relay.example", 4100}},
-        {"[2001:db8::7]:4100", net::PartnerAddress{"2001:db8::7", 4100}},
-        {"relay.example:0", std::nullopt},
+        {nullptr, std::nullopt, std::nullopt},
+        {nullptr, kept, kept},
+        {"", std::nullopt, std::nullopt},
+        {"", kept, std::nullopt},
+        {"relay.example", std::nullopt, net::PartnerAddress{"relay.example", kRelayPort}},
+        {"relay.example", kept, net::PartnerAddress{"relay.example", kRelayPort}},
+        {"relay.example:4100", std::nullopt, net::PartnerAddress{"relay.example", 4100}},
+        {"[2001:db8::7]:4100", std::nullopt, net::PartnerAddress{"2001:db8::7", 4100}},
+        {"relay.example:0", std::nullopt, std::nullopt},
+        {"relay.example:0", kept, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + (c.remembered ? ", kept" : ""));
         if (c.setting)
             ::setenv("VEXMOOR_RELAY", c.setting, 1);
         else
             ::unsetenv("VEXMOOR_RELAY");
-        EXPECT_EQ(relayAddress(), c.address);
+        EXPECT_EQ(relayAddress(c.remembered), c.address);
     }
     ::unsetenv("VEXMOOR_RELAY");
 }

@@ -1,6 +1,7 @@
-// The ports the table asks the home router to map: the game server's while
-// it listens, the side chat's while its listener is on, none when the player
-// switched it off or the window closes. The router is one in memory.
+// The ports the table asks the home router to map once the player switched
+// "Via internet bereikbaar" on: the game server's while it listens, the side
+// chat's while its listener is on, none when the player switched it off or
+// the window closes. The router is one in memory.
 #include "FakeRouter.h"
 #include "TestTable.h"
 
@@ -14,13 +15,16 @@ namespace {
 using vexmoor::test::FakeRouter;
 using vexmoor::test::RouterTable;
 
-// A table with the router in memory behind `router`.
+// A table with the router in memory behind `router`, and the switch turned
+// on as the player would.
 std::unique_ptr<TestTable> withRouter(const std::shared_ptr<RouterTable>& router)
 {
-    return std::make_unique<TestTable>([router](TableConfig& config) {
+    auto table = std::make_unique<TestTable>([router](TableConfig& config) {
         config.router = [router] { return std::make_unique<FakeRouter>(router); };
         config.reach.findIpv6 = [] { return std::string(); };
     });
+    (*table)->setInternetWanted(true);
+    return table;
 }
 
 // What the router maps now, as local ports: {game, chat} of the table.
@@ -99,6 +103,8 @@ TEST(Reach, SwitchedOffAndOn)
 TEST(Reach, NothingShownWithoutARouter)
 {
     TestTable t;
+    EXPECT_FALSE(t.shown().internetWanted);
+    t->setInternetWanted(true);
     t->setInternetWanted(false);
     t->setInternetWanted(true);
     t->breakLink();

@@ -32,6 +32,8 @@ struct Copy {
         window = std::make_unique<MainWindow>(outbox, sounds, config);
         window->start();
         window->show();
+        // Nothing goes to the router until the player asks.
+        window->action(QStringLiteral("internetReach"))->trigger();
     }
 
     quint16 gamePort() const { return window->table().gameLink().listenPort(); }
@@ -87,8 +89,9 @@ void InternetTest::thePanelOffersTheMappedGamePort()
     QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), QString(), kGuardMs);
 }
 
-// The menu item is the switch: checked at start, the panel says "uit" at
-// once when it is off, and the address again once it is on.
+// The menu item is the switch: checked once the player turned it on, the
+// panel says "uit" at once when it is off, and the address again once it
+// is on.
 void InternetTest::switchedOffAndOn()
 {
     auto table = std::make_shared<RouterTable>();

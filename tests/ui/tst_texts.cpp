@@ -74,6 +74,10 @@ void TextsTest::captions_data()
                           "meespeelde en meetestte."},
         {Caption::UnnamedPlayer, "speler"},
         {Caption::InternetReach, "Via &internet bereikbaar"},
+        {Caption::PlayerName, "&Naam op het netwerk..."},
+        {Caption::PlayerNameTitle, "Naam op het netwerk"},
+        {Caption::PlayerNamePrompt,
+         "&Naam waaronder andere spelers op je netwerk je zien (leeg: je gebruikersnaam):"},
     };
     for (const auto& [caption, text] : table)
         QTest::newRow(text) << caption << QString::fromUtf8(text);
