@@ -80,6 +80,8 @@ class Desktop:
         self.session = session
         address = "unix:path=" + os.path.join(workdir, "session-bus")
         session.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        # As with a screen reader running: the copies serve the bus.
+        session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         # The client below finds both buses through these, as on a desktop.
         os.environ.update(DISPLAY=session.display, DBUS_SESSION_BUS_ADDRESS=address)
         self.bus = session.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
@@ -119,11 +121,27 @@ class Reader:
         self.pyatspi = pyatspi
         self.context = GLib.MainContext.default()
         self.events = []
-        self._listener = lambda event: self.events.append(self._record(event))
+        self.popup = None   # the popup menu shown last
+        self._listener = self._heard
         pyatspi.Registry.registerEventListener(self._listener, *EVENTS)
         desktop = pyatspi.Registry.getDesktop(0)
         self.app = self.wait("the copy on the accessibility bus", lambda: next(
             (a for a in desktop if a is not None and a.get_process_id() == pid), None), timeout=20)
+
+    def close(self):
+        """Stops listening, so that a reader of the next copy hears alone."""
+        self.pyatspi.Registry.deregisterEventListener(self._listener, *EVENTS)
+
+    def _heard(self, event):
+        self.events.append(self._record(event))
+        # A popup menu that is no window's child (a context menu) is found
+        # only this way, as a screen reader finds it.
+        try:
+            if (event.type == "object:state-changed:showing" and event.detail1
+                    and event.source.getRole() == self.pyatspi.ROLE_POPUP_MENU):
+                self.popup = event.source
+        except Exception:  # gone meanwhile
+            pass
 
     @staticmethod
     def _record(event):
@@ -262,7 +280,6 @@ def walk(reader, session, wid, steps):
 def scenario(session, program, workdir):
     cwd = os.path.join(workdir, "copy")
     os.makedirs(cwd)
-    session.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     session.pressed = 0
     copy = session.start([program], cwd, "copy.log")
     wid = session.wait_window(copy.pid, TITLE)
@@ -330,7 +347,7 @@ def scenario(session, program, workdir):
     session.stop(copy)
 
 
-def run(program, workdir):
+def run(program, workdir, scenario=scenario):
     # Processes the buses start and leave behind become this one's children.
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1)
     private = private_network()
