@@ -10,9 +10,9 @@ is the menu bar and every menu and item with its access key (each menu
 opened by Alt and its letter), the counters, the status panel, the
 internet panel and its tooltip, the cells, a cell's context menu (Qt's own
 words), and the dialogs the keys open: the address dialog, the name on the
-network, the About box, and the relay invitation with the message box that
+network, the About box, the relay invitation with the message box that
 ends it (the "relay" is a socket of the test's own on loopback that takes
-the connection and closes it). The other locales only show which language
+the connection and closes it), and last the chat panel. The other locales only show which language
 the program chose and Qt's words with it: the menu bar and the context
 menu.
 
@@ -37,6 +37,7 @@ LANGUAGES = ("Dutch", "English")
 # fixed here (a wording of the translator's own: it is only checked for
 # Dutch words). "&" marks the access key.
 FILE = ("&Bestand", "&File")
+OPEN_CHAT = ("&Open Chatten", "&Open Chat")
 CONNECT = ("&Verbinden...", "&Connect...")
 INVITE = ("Uitnodigen via &relay...", "Invite through a &Relay...")
 PLAYER_NAME = ("&Naam op het netwerk...", "&Name on the Network...")
@@ -47,7 +48,7 @@ ABOUT = ("&Over quillon", "&About quillon")
 # The menus in their order, each with its items in theirs; an item with a
 # list is a submenu.
 MENUS = [
-    (FILE, [("&Open Chatten", "&Open Chat"), ("&Luisteren", "&Listen"), CONNECT, INVITE,
+    (FILE, [OPEN_CHAT, ("&Luisteren", "&Listen"), CONNECT, INVITE,
             ("Verbinding ver&breken", "&Disconnect"),
             ("Via &internet bereikbaar", "Reachable from the &internet"), PLAYER_NAME,
             ("&Afsluiten", "E&xit")]),
@@ -64,6 +65,8 @@ INTERNET_OFF = ("Internet: uit", "Internet: off")
 WINDOW = [("Gewonnen:", "Won:"), ("Verloren:", "Lost:"), ("Gelijk:", "Drawn:"),
           ("Gewonnen: 0", "Won: 0"), ("Verloren: 0", "Lost: 0"), ("Gelijk: 0", "Drawn: 0"),
           LISTENING, INTERNET_OFF, ("Verbinden...", None)] + [(cell_name(n), None) for n in range(1, 10)]
+# The chat panel's controls: the log, the line, the partner's address.
+CHAT_PANEL = [("Chatgesprek", None), ("Bericht aan de partner", None), ("Adres van de partner:", None)]
 INTERNET_TIP = ("Internet: uit\nBestand > Via internet bereikbaar zet het weer aan.", None)
 # A cell's context menu is Qt's own (Debian's qtbase_nl.qm for Dutch).
 CELL_MENU = [("Ongedaan maken", "Undo"), ("Opnieuw", "Redo"), ("Knippen", "Cut"),
@@ -93,7 +96,7 @@ DUTCH = frozenset("""
     niveau makkelijk gemiddeld onverslaanbaar geluid dempen dit adres om naar te mislukt
     uit vak leeg linksboven middenboven rechtsboven linksmidden midden rechtsmidden
     linksonder middenonder rechtsonder winnende rij versie vrije twee spelers boter kaas
-    eieren dank iedereen meespeelde meetestte waaronder andere je zien gebruikersnaam geef
+    chatgesprek bericht van eieren dank iedereen meespeelde meetestte waaronder andere je zien gebruikersnaam geef
     deze hij kiest typt waar gaat venster sluit zodra spelcode annuleren verbrak voordat
     zet weer aan automatisch zoeken niet beschikbaar speelt ongedaan maken opnieuw knippen
     kopiëren plakken verwijderen alles selecteren
@@ -270,10 +273,12 @@ class Copy:
 
     # ---- the window and its dialogs
 
+    def main_window(self):
+        return self.reader.wait("the main window", lambda: self.window(self.pyatspi.ROLE_FRAME))
+
     def check_window(self):
         S = self.pyatspi
-        frame = self.reader.wait("the main window", lambda: next(
-            (c for c in children(self.reader.app) if c.getRole() == S.ROLE_FRAME), None))
+        frame = self.main_window()
         self.reader.wait("the copy to listen", lambda: set(LISTENING) & set(texts(frame)))
         self.expect_names("the main window", frame, WINDOW)
         check_names(self.reader, "the main window")
@@ -293,7 +298,7 @@ class Copy:
         self.session.xdo("mousemove", 0, 0)
 
     def window(self, role, name=None):
-        """A window of the copy's other than the main one, shown now."""
+        """A window of the copy's with that role (and name), shown now."""
         S = self.pyatspi
         return next((c for c in children(self.reader.app) if c.getRole() == role
                      and c.getState().contains(S.STATE_SHOWING) and name in (None, c.name)), None)
@@ -334,6 +339,16 @@ class Copy:
         self.press("Return")
         self.gone("the box of the relay that closed", box)
 
+    def check_chat_panel(self):
+        before = len(self.reader.controls())
+        self.choose(FILE, OPEN_CHAT)
+        self.reader.wait("the chat panel's three controls",
+                         lambda: len(self.reader.controls()) >= before + len(CHAT_PANEL))
+        check_names(self.reader, "the window with the chat panel")
+        frame = self.main_window()
+        self.expect_names("the chat panel", frame, CHAT_PANEL)
+        self.read("the window with the chat panel", frame)
+
     def check_no_dutch(self):
         told = set()
         for where, text in self.seen:
@@ -357,6 +372,7 @@ def scenario(session, program, workdir):
                 copy.check_window()
                 copy.check_menus()
                 copy.check_dialogs(relay)
+                copy.check_chat_panel()
         except Failure as failure:   # what was read so far still counts
             copy.wrong.append(str(failure))
         finally:
