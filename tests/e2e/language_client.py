@@ -162,16 +162,20 @@ class Copy:
         os.makedirs(cwd)
         env = dict(locale, VEXMOOR_RELAY=f"127.0.0.1:{relay.getsockname()[1]}")
         self.proc = session.start([program], cwd, f"{label}.log", env=env)
-        self.wid = session.wait_window(self.proc.pid, TITLE)
-        self.reader = Reader(self.proc.pid)
-        self.pyatspi = self.reader.pyatspi
+        self.reader = None
         self.seen = []   # (where, text)
         # Wrong words found; a copy is read to the end whatever it shows,
         # so that one run lists them all.
         self.wrong = []
 
+    def wait_shown(self):
+        self.wid = self.session.wait_window(self.proc.pid, TITLE)
+        self.reader = Reader(self.proc.pid)
+        self.pyatspi = self.reader.pyatspi
+
     def close(self):
-        self.reader.close()
+        if self.reader:
+            self.reader.close()
         self.session.stop(self.proc)
 
     def want(self, pair):
@@ -366,6 +370,7 @@ def scenario(session, program, workdir):
         label = " ".join(f"{name}={value}" for name, value in locale.items())
         copy = Copy(session, program, workdir, f"copy{number}", locale, language, relay)
         try:
+            copy.wait_shown()
             copy.check_menu_bar()
             copy.check_cell_menu()
             if everywhere:
