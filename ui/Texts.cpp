@@ -124,7 +124,8 @@ QString caption(Caption caption)
     case Caption::Thanks:
         return Texts::tr("Boter, kaas en eieren over het netwerk. Met dank aan "
                               "iedereen die meespeelde en meetestte.");
-    case Caption::UnnamedPlayer: return Texts::tr("speler");
+    // Part of the name announced to the network, the same in every language.
+    case Caption::UnnamedPlayer: return QStringLiteral("speler");
     case Caption::PlayComputer: return Texts::tr("Tegen de &computer");
     case Caption::LevelMenu: return Texts::tr("&Niveau");
     case Caption::LevelEasy: return Texts::tr("&Makkelijk");

@@ -124,8 +124,12 @@ QStringList everyWord()
         texts << ui::relayProblemText(problem, QStringLiteral("Connection refused"));
     for (int t = 0; t <= static_cast<int>(ChatText::InputName); ++t)
         texts << ui::chatText(static_cast<ChatText>(t));
-    for (int c = 0; c <= static_cast<int>(Caption::LinkLostNews); ++c)
-        texts << ui::caption(static_cast<Caption>(c));
+    // Not the name announced to the network for a player without one: it
+    // stays as it is in every language.
+    for (int c = 0; c <= static_cast<int>(Caption::LinkLostNews); ++c) {
+        if (static_cast<Caption>(c) != Caption::UnnamedPlayer)
+            texts << ui::caption(static_cast<Caption>(c));
+    }
     for (game::CellIndex n = 1; n <= 9; ++n) {
         texts << ui::cellName(n, {}, game::CellColour::Green) << ui::cellName(n, {}, game::CellColour::Red)
               << ui::partnerMoveNews(n, QStringLiteral("X"));
@@ -247,6 +251,9 @@ void LanguageTest::englishWindowHasNoDutchWord()
              QStringLiteral("Connected to: %1 host"));
     QCOMPARE(vexmoor::ui::cellName(5, QStringLiteral(" O "), vexmoor::game::CellColour::Red),
              QStringLiteral("Cell 5, centre: O, partner's winning line"));
+    // What other computers see of this one does not change with its language.
+    QCOMPARE(vexmoor::ui::caption(Caption::UnnamedPlayer), QStringLiteral("speler"));
+    QCOMPARE(vexmoor::ui::serviceName("alice", "pc"), std::string("alice op pc"));
     speak(Language::Dutch);
 }
 

@@ -208,10 +208,6 @@
         <translation>Noughts and crosses over the network. With thanks to everyone who played and tested along.</translation>
     </message>
     <message>
-        <source>speler</source>
-        <translation>player</translation>
-    </message>
-    <message>
         <source>Tegen de &amp;computer</source>
         <translation>Against the &amp;Computer</translation>
     </message>
