@@ -3,18 +3,26 @@
 #include "link/GameLink.h"
 #include "net/PartnerAddress.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+
+// Every word below is written in Dutch, the program's own language, and
+// looked up in the translation the user's language chose (Language.h);
+// "Texts" is their context in the translation files.
+class Texts {
+    Q_DECLARE_TR_FUNCTIONS(Texts)
+};
 
 namespace vexmoor::ui {
 
 QString statusText(game::Status status, const QString& address)
 {
     switch (status) {
-    case game::Status::Listening: return QStringLiteral("Luisteren...");
-    case game::Status::ListenFailed: return QStringLiteral("Luisteren mislukt");
-    case game::Status::Connecting: return QStringLiteral("Verbinden met ") + address + QStringLiteral("...");
-    case game::Status::ConnectedTo: return QStringLiteral("Verbonden met: ") + address;
-    case game::Status::InternalError: return QStringLiteral("500-Onbekende Interne Fout");
+    case game::Status::Listening: return Texts::tr("Luisteren...");
+    case game::Status::ListenFailed: return Texts::tr("Luisteren mislukt");
+    case game::Status::Connecting: return Texts::tr("Verbinden met %1...").arg(address);
+    case game::Status::ConnectedTo: return Texts::tr("Verbonden met: %1").arg(address);
+    case game::Status::InternalError: return Texts::tr("500-Onbekende Interne Fout");
     }
     return {};
 }
@@ -23,9 +31,9 @@ QString problemText(const link::Problem& problem)
 {
     const QString reason = QString::fromStdString(problem.reason);
     switch (problem.kind) {
-    case link::Problem::Kind::CannotConnect: return QStringLiteral(">>>kon niet verbinden: ") + reason;
+    case link::Problem::Kind::CannotConnect: return Texts::tr(">>>kon niet verbinden: %1").arg(reason);
     case link::Problem::Kind::CannotListen:
-        return QStringLiteral("Kan niet luisteren op poort %1: ").arg(problem.port) + reason;
+        return Texts::tr("Kan niet luisteren op poort %1: %2").arg(QString::number(problem.port), reason);
     case link::Problem::Kind::HostingError:
         // On one line: each CR LF of the error text becomes one space.
         return QStringLiteral("500 ") + QString(reason).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -38,17 +46,17 @@ QString relayProblemText(table::RelayProblem problem, const QString& reason)
     using table::RelayProblem;
     switch (problem) {
     case RelayProblem::NoRelay:
-        return QStringLiteral("Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of "
+        return Texts::tr("Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of "
                               "VEXMOOR_RELAY=adres:poort van een relay die jij en je partner allebei gebruiken.");
-    case RelayProblem::Unreachable: return QStringLiteral("De relay is niet bereikbaar: ") + reason;
-    case RelayProblem::Refused: return QStringLiteral("De relay weigert: ") + reason;
+    case RelayProblem::Unreachable: return Texts::tr("De relay is niet bereikbaar: %1").arg(reason);
+    case RelayProblem::Refused: return Texts::tr("De relay weigert: %1").arg(reason);
     case RelayProblem::Closed:
-        return QStringLiteral("De relay verbrak de verbinding voordat je partner er was.");
+        return Texts::tr("De relay verbrak de verbinding voordat je partner er was.");
     case RelayProblem::WrongCode:
-        return QStringLiteral("Niemand wacht met deze code bij de relay. Klopt de code, en wacht je "
+        return Texts::tr("Niemand wacht met deze code bij de relay. Klopt de code, en wacht je "
                               "partner nog (zijn venster met de code is open)?");
     case RelayProblem::Expired:
-        return QStringLiteral("Je partner is niet gekomen; de code geldt niet meer. Kies opnieuw "
+        return Texts::tr("Je partner is niet gekomen; de code geldt niet meer. Kies opnieuw "
                               "Uitnodigen via relay... voor een nieuwe code.");
     }
     return {};
@@ -56,27 +64,27 @@ QString relayProblemText(table::RelayProblem problem, const QString& reason)
 
 QString socketErrorText(connection::SocketError error)
 {
-    return QStringLiteral("Asynchronous socket error %1").arg(static_cast<int>(error));
+    return Texts::tr("Asynchronous socket error %1").arg(static_cast<int>(error));
 }
 
 QString chatText(ChatText text)
 {
     switch (text) {
-    case ChatText::OwnMark: return QStringLiteral("Ik: ");
-    case ChatText::ReceivedMark: return QStringLiteral("Partner: ");
-    case ChatText::AddressLabel: return QStringLiteral("Adres van de partner:");
-    case ChatText::NoAddress: return QStringLiteral("Vul eerst het adres van de partner in.");
-    case ChatText::Connecting: return QStringLiteral("Verbinden met %1...");
-    case ChatText::Connected: return QStringLiteral("Verbonden met %1");
-    case ChatText::CannotConnect: return QStringLiteral("Kan niet verbinden met %1: %2");
+    case ChatText::OwnMark: return Texts::tr("Ik: ");
+    case ChatText::ReceivedMark: return Texts::tr("Partner: ");
+    case ChatText::AddressLabel: return Texts::tr("Adres van de partner:");
+    case ChatText::NoAddress: return Texts::tr("Vul eerst het adres van de partner in.");
+    case ChatText::Connecting: return Texts::tr("Verbinden met %1...");
+    case ChatText::Connected: return Texts::tr("Verbonden met %1");
+    case ChatText::CannotConnect: return Texts::tr("Kan niet verbinden met %1: %2");
     case ChatText::RefusedHint:
-        return QStringLiteral(" De partner luistert pas naar de chat als zijn chatvenster open is"
+        return Texts::tr(" De partner luistert pas naar de chat als zijn chatvenster open is"
                               " of nadat hij \"Verbinding verbreken\" heeft gekozen.");
     case ChatText::Dropped:
-        return QStringLiteral("Verbinding met %1 verbroken. De volgende regel verbindt opnieuw.");
-    case ChatText::NotListening: return QStringLiteral("Antwoorden komen niet aan: %1");
-    case ChatText::LogName: return QStringLiteral("Chatgesprek");
-    case ChatText::InputName: return QStringLiteral("Bericht aan de partner");
+        return Texts::tr("Verbinding met %1 verbroken. De volgende regel verbindt opnieuw.");
+    case ChatText::NotListening: return Texts::tr("Antwoorden komen niet aan: %1");
+    case ChatText::LogName: return Texts::tr("Chatgesprek");
+    case ChatText::InputName: return Texts::tr("Bericht aan de partner");
     }
     return {};
 }
@@ -86,64 +94,65 @@ QString caption(Caption caption)
     switch (caption) {
     case Caption::ProductName: return QStringLiteral("Vexmoor");
     case Caption::ApplicationName: return QStringLiteral("Quillon");
-    case Caption::WonLabel: return QStringLiteral("Gewonnen:");
-    case Caption::LostLabel: return QStringLiteral("Verloren:");
-    case Caption::DrawnLabel: return QStringLiteral("Gelijk:");
-    case Caption::ConnectButtonTip: return QStringLiteral("Verbinden...");
-    case Caption::FileMenu: return QStringLiteral("&Bestand");
-    case Caption::OpenChat: return QStringLiteral("&Open Chatten");
-    case Caption::Listen: return QStringLiteral("&Luisteren");
-    case Caption::Connect: return QStringLiteral("&Verbinden...");
-    case Caption::BreakLink: return QStringLiteral("Verbinding ver&breken");
-    case Caption::Exit: return QStringLiteral("&Afsluiten");
-    case Caption::GameMenu: return QStringLiteral("&Spel");
+    case Caption::WonLabel: return Texts::tr("Gewonnen:");
+    case Caption::LostLabel: return Texts::tr("Verloren:");
+    case Caption::DrawnLabel: return Texts::tr("Gelijk:");
+    case Caption::ConnectButtonTip: return Texts::tr("Verbinden...");
+    case Caption::FileMenu: return Texts::tr("&Bestand");
+    case Caption::OpenChat: return Texts::tr("&Open Chatten");
+    case Caption::Listen: return Texts::tr("&Luisteren");
+    case Caption::Connect: return Texts::tr("&Verbinden...");
+    case Caption::BreakLink: return Texts::tr("Verbinding ver&breken");
+    case Caption::Exit: return Texts::tr("&Afsluiten");
+    case Caption::GameMenu: return Texts::tr("&Spel");
     case Caption::ChooseX: return QStringLiteral("X");
     case Caption::ChooseO: return QStringLiteral("O");
-    case Caption::NewGame: return QStringLiteral("Nieuw Spel");
-    case Caption::SoundMenu: return QStringLiteral("&Geluid");
-    case Caption::Mute: return QStringLiteral("&Dempen");
-    case Caption::HelpMenu: return QStringLiteral("&Help");
-    case Caption::About: return QStringLiteral("&Over quillon");
-    case Caption::AddressTitle: return QStringLiteral("IP-adres");
-    case Caption::AddressPrompt: return QStringLiteral("Server om naar te verbinden: ");
-    case Caption::Ok: return QStringLiteral("OK");
-    case Caption::Cancel: return QStringLiteral("Cancel");
-    case Caption::PartnerPlaying: return QStringLiteral("speelt");
-    case Caption::NoPartnerSearch: return QStringLiteral("Automatisch zoeken niet beschikbaar");
-    case Caption::AboutTitle: return QStringLiteral("Over dit spel");
-    case Caption::VersionPrefix: return QStringLiteral("Versie ");
-    case Caption::FreeSoftware: return QStringLiteral("Vrije software voor twee spelers.");
+    case Caption::NewGame: return Texts::tr("Nieuw Spel");
+    case Caption::SoundMenu: return Texts::tr("&Geluid");
+    case Caption::Mute: return Texts::tr("&Dempen");
+    case Caption::HelpMenu: return Texts::tr("&Help");
+    case Caption::About: return Texts::tr("&Over quillon");
+    case Caption::AddressTitle: return Texts::tr("IP-adres");
+    case Caption::AddressPrompt: return Texts::tr("Server om naar te verbinden: ");
+    case Caption::Ok: return Texts::tr("OK");
+    case Caption::Cancel: return Texts::tr("Cancel");
+    case Caption::PartnerPlaying: return Texts::tr("speelt");
+    case Caption::NoPartnerSearch: return Texts::tr("Automatisch zoeken niet beschikbaar");
+    case Caption::AboutTitle: return Texts::tr("Over dit spel");
+    case Caption::VersionPrefix: return Texts::tr("Versie ");
+    case Caption::FreeSoftware: return Texts::tr("Vrije software voor twee spelers.");
     case Caption::Thanks:
-        return QStringLiteral("Boter, kaas en eieren over het netwerk. Met dank aan "
+        return Texts::tr("Boter, kaas en eieren over het netwerk. Met dank aan "
                               "iedereen die meespeelde en meetestte.");
+    // Part of the name announced to the network, the same in every language.
     case Caption::UnnamedPlayer: return QStringLiteral("speler");
-    case Caption::PlayComputer: return QStringLiteral("Tegen de &computer");
-    case Caption::LevelMenu: return QStringLiteral("&Niveau");
-    case Caption::LevelEasy: return QStringLiteral("&Makkelijk");
-    case Caption::LevelMedium: return QStringLiteral("&Gemiddeld");
-    case Caption::LevelPerfect: return QStringLiteral("&Onverslaanbaar");
-    case Caption::InternetReach: return QStringLiteral("Via &internet bereikbaar");
-    case Caption::PlayerName: return QStringLiteral("&Naam op het netwerk...");
-    case Caption::PlayerNameTitle: return QStringLiteral("Naam op het netwerk");
+    case Caption::PlayComputer: return Texts::tr("Tegen de &computer");
+    case Caption::LevelMenu: return Texts::tr("&Niveau");
+    case Caption::LevelEasy: return Texts::tr("&Makkelijk");
+    case Caption::LevelMedium: return Texts::tr("&Gemiddeld");
+    case Caption::LevelPerfect: return Texts::tr("&Onverslaanbaar");
+    case Caption::InternetReach: return Texts::tr("Via &internet bereikbaar");
+    case Caption::PlayerName: return Texts::tr("&Naam op het netwerk...");
+    case Caption::PlayerNameTitle: return Texts::tr("Naam op het netwerk");
     case Caption::PlayerNamePrompt:
-        return QStringLiteral("&Naam waaronder andere spelers op je netwerk je zien "
+        return Texts::tr("&Naam waaronder andere spelers op je netwerk je zien "
                               "(leeg: je gebruikersnaam):");
-    case Caption::InviteRelay: return QStringLiteral("Uitnodigen via &relay...");
-    case Caption::InviteTitle: return QStringLiteral("Uitnodigen via relay");
+    case Caption::InviteRelay: return Texts::tr("Uitnodigen via &relay...");
+    case Caption::InviteTitle: return Texts::tr("Uitnodigen via relay");
     case Caption::InvitePrompt:
-        return QStringLiteral("Geef je partner deze code. Hij kiest Bestand > Verbinden... en typt de code "
+        return Texts::tr("Geef je partner deze code. Hij kiest Bestand > Verbinden... en typt de code "
                               "in waar het IP-adres gaat. Dit venster sluit zodra hij er is.");
-    case Caption::GameCodeName: return QStringLiteral("Spelcode");
-    case Caption::CancelInvitation: return QStringLiteral("&Annuleren");
-    case Caption::PartnerListName: return QStringLiteral("Partners op het netwerk");
-    case Caption::EmptyCell: return QStringLiteral("leeg");
-    case Caption::OwnLine: return QStringLiteral("winnende rij");
-    case Caption::PartnerLine: return QStringLiteral("winnende rij van de partner");
-    case Caption::GameWonNews: return QStringLiteral("Je hebt gewonnen.");
-    case Caption::GameLostNews: return QStringLiteral("Je hebt verloren.");
-    case Caption::GameDrawnNews: return QStringLiteral("Gelijkspel.");
-    case Caption::NewGameNews: return QStringLiteral("Nieuw spel.");
-    case Caption::LinkLostNews: return QStringLiteral("Verbinding met de partner verbroken.");
+    case Caption::GameCodeName: return Texts::tr("Spelcode");
+    case Caption::CancelInvitation: return Texts::tr("&Annuleren");
+    case Caption::PartnerListName: return Texts::tr("Partners op het netwerk");
+    case Caption::EmptyCell: return Texts::tr("leeg");
+    case Caption::OwnLine: return Texts::tr("winnende rij");
+    case Caption::PartnerLine: return Texts::tr("winnende rij van de partner");
+    case Caption::GameWonNews: return Texts::tr("Je hebt gewonnen.");
+    case Caption::GameLostNews: return Texts::tr("Je hebt verloren.");
+    case Caption::GameDrawnNews: return Texts::tr("Gelijkspel.");
+    case Caption::NewGameNews: return Texts::tr("Nieuw spel.");
+    case Caption::LinkLostNews: return Texts::tr("Verbinding met de partner verbroken.");
     }
     return {};
 }
@@ -154,11 +163,13 @@ namespace {
 QString cellPlace(game::CellIndex n)
 {
     static const char* const places[] = {
-        "linksboven", "middenboven", "rechtsboven",
-        "linksmidden", "midden", "rechtsmidden",
-        "linksonder", "middenonder", "rechtsonder",
+        QT_TRANSLATE_NOOP("Texts", "linksboven"), QT_TRANSLATE_NOOP("Texts", "middenboven"),
+        QT_TRANSLATE_NOOP("Texts", "rechtsboven"), QT_TRANSLATE_NOOP("Texts", "linksmidden"),
+        QT_TRANSLATE_NOOP("Texts", "midden"), QT_TRANSLATE_NOOP("Texts", "rechtsmidden"),
+        QT_TRANSLATE_NOOP("Texts", "linksonder"), QT_TRANSLATE_NOOP("Texts", "middenonder"),
+        QT_TRANSLATE_NOOP("Texts", "rechtsonder"),
     };
-    return QString::fromLatin1(places[n - 1]);
+    return Texts::tr(places[n - 1]);
 }
 
 }  // namespace
@@ -167,7 +178,7 @@ QString cellName(game::CellIndex n, const QString& content, game::CellColour col
 {
     const QString shown = content.trimmed();
     // One pass over the pattern: typed text may hold a "%1" of its own.
-    QString name = QStringLiteral("Vak %1, %2: %3")
+    QString name = Texts::tr("Vak %1, %2: %3")
                        .arg(QString::number(n), cellPlace(n),
                             shown.isEmpty() ? caption(Caption::EmptyCell) : shown);
     if (colour == game::CellColour::Green)
@@ -184,7 +195,7 @@ QString counterName(Caption label, int count)
 
 QString partnerMoveNews(game::CellIndex n, const QString& mark)
 {
-    return QStringLiteral("De partner zet %1 in vak %2, %3.")
+    return Texts::tr("De partner zet %1 in vak %2, %3.")
         .arg(mark.trimmed(), QString::number(n), cellPlace(n));
 }
 
@@ -200,7 +211,7 @@ Caption levelCaption(game::Level level)
 
 QString computerStatus(game::Level level)
 {
-    return QStringLiteral("Tegen de computer (%1)")
+    return Texts::tr("Tegen de computer (%1)")
         .arg(caption(levelCaption(level)).remove(QLatin1Char('&')));
 }
 
@@ -224,20 +235,20 @@ QString internetText(const wan::ReachView& view, bool switchedOn)
 {
     using wan::Reachability;
     if (!switchedOn)
-        return QStringLiteral("Internet: uit");
+        return Texts::tr("Internet: uit");
     QStringList addresses;
     if (view.state == Reachability::Reachable)
         addresses << reachableAddress(view.publicAddress, view.gamePort);
     if (view.state != Reachability::Off && !view.ipv6Address.empty())
         addresses << reachableAddress(view.ipv6Address, link::kGamePort);
     if (!addresses.isEmpty())
-        return QStringLiteral("Internet: ") + addresses.join(QStringLiteral(" of "));
+        return Texts::tr("Internet: %1").arg(addresses.join(Texts::tr(" of ", "between two addresses")));
     switch (view.state) {
     case Reachability::Off: return {};
-    case Reachability::Searching: return QStringLiteral("Internet: router zoeken...");
-    case Reachability::BehindAnotherNat: return QStringLiteral("Internet: niet bereikbaar (tweede router)");
-    case Reachability::NoRouter: return QStringLiteral("Internet: geen router gevonden");
-    case Reachability::Refused: return QStringLiteral("Internet: de router opent de poort niet");
+    case Reachability::Searching: return Texts::tr("Internet: router zoeken...");
+    case Reachability::BehindAnotherNat: return Texts::tr("Internet: niet bereikbaar (tweede router)");
+    case Reachability::NoRouter: return Texts::tr("Internet: geen router gevonden");
+    case Reachability::Refused: return Texts::tr("Internet: de router opent de poort niet");
     case Reachability::Reachable: break;
     }
     return {};
@@ -247,12 +258,13 @@ QString internetHelp(const wan::ReachView& view, bool switchedOn)
 {
     using wan::Reachability;
     if (!switchedOn)
-        return QStringLiteral("Bestand > Via internet bereikbaar zet het weer aan.");
+        return Texts::tr("Niet bereikbaar vanaf internet. Zet Bestand > Via internet bereikbaar "
+                         "aan om een partner op internet te laten verbinden.");
     switch (view.state) {
     case Reachability::Reachable:
-        return QStringLiteral("Geef je partner dit adres: hij kiest Verbinden... en typt het in.");
+        return Texts::tr("Geef je partner dit adres: hij kiest Verbinden... en typt het in.");
     case Reachability::BehindAnotherNat:
-        return QStringLiteral(
+        return Texts::tr(
             "Je router zit zelf achter een andere router (%1), dus vanaf internet kan niemand "
             "je bereiken. Wat helpt: laat je partner luisteren en maak zelf verbinding, "
             "speel via IPv6, nodig je partner uit via een relay (Bestand > Uitnodigen via "
@@ -260,7 +272,7 @@ QString internetHelp(const wan::ReachView& view, bool switchedOn)
             .arg(QString::fromStdString(view.publicAddress));
     case Reachability::NoRouter:
     case Reachability::Refused:
-        return QStringLiteral(
+        return Texts::tr(
             "Je router opent geen poort voor dit programma (UPnP of NAT-PMP staat uit of "
             "ontbreekt). Wat helpt: laat je partner luisteren en maak zelf verbinding, "
             "speel via IPv6, nodig je partner uit via een relay (Bestand > Uitnodigen via "

@@ -13,8 +13,11 @@
 #include <string>
 
 // The words the user reads, for what the layers below the window name. The
-// one place to change a wording. (The sounds' files are named in the sound
-// layer, sound/SoundNames.h.)
+// one place to change a wording. They are written in Dutch and come out in
+// the user's language: translations/vexmoor_en.ts holds the English (see
+// Language.h). Names ("Vexmoor", "Quillon"), the marks X and O and what
+// travels to other computers stay as they are in every language. (The
+// sounds' files are named in the sound layer, sound/SoundNames.h.)
 namespace vexmoor::ui {
 
 // The status panel's text; `address` follows "Verbonden met: ".

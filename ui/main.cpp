@@ -1,3 +1,4 @@
+#include "Language.h"
 #include "MainWindow.h"
 #include "Texts.h"
 #include "MenuBarStyle.h"
@@ -15,6 +16,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    vexmoor::ui::installTranslations(app, vexmoor::ui::languageFromEnvironment());
     QApplication::setStyle(new vexmoor::ui::MenuBarStyle);  // the application owns it
     // Program-wide: the sounds held in memory and the one-slot outbox.
     vexmoor::sound::SoundPlayer sounds(vexmoor::sound::makePulseSoundOutput());

@@ -1,0 +1,396 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="nl">
+<context>
+    <name>Texts</name>
+    <message>
+        <source>Luisteren...</source>
+        <translation>Listening...</translation>
+    </message>
+    <message>
+        <source>Luisteren mislukt</source>
+        <translation>Listening failed</translation>
+    </message>
+    <message>
+        <source>Verbinden met %1...</source>
+        <translation>Connecting to %1...</translation>
+    </message>
+    <message>
+        <source>Verbonden met: %1</source>
+        <translation>Connected to: %1</translation>
+    </message>
+    <message>
+        <source>500-Onbekende Interne Fout</source>
+        <translation>500-Unknown Internal Error</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;&gt;kon niet verbinden: %1</source>
+        <translation>&gt;&gt;&gt;could not connect: %1</translation>
+    </message>
+    <message>
+        <source>Kan niet luisteren op poort %1: %2</source>
+        <translation>Cannot listen on port %1: %2</translation>
+    </message>
+    <message>
+        <source>Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of VEXMOOR_RELAY=adres:poort van een relay die jij en je partner allebei gebruiken.</source>
+        <translation>No relay is set. Start the game with VEXMOOR_RELAY=address or VEXMOOR_RELAY=address:port of a relay that you and your partner both use.</translation>
+    </message>
+    <message>
+        <source>De relay is niet bereikbaar: %1</source>
+        <translation>The relay cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>De relay weigert: %1</source>
+        <translation>The relay refuses: %1</translation>
+    </message>
+    <message>
+        <source>De relay verbrak de verbinding voordat je partner er was.</source>
+        <translation>The relay closed the connection before your partner came.</translation>
+    </message>
+    <message>
+        <source>Niemand wacht met deze code bij de relay. Klopt de code, en wacht je partner nog (zijn venster met de code is open)?</source>
+        <translation>Nobody is waiting at the relay with this code. Is the code right, and is your partner still waiting (with the window showing the code open)?</translation>
+    </message>
+    <message>
+        <source>Je partner is niet gekomen; de code geldt niet meer. Kies opnieuw Uitnodigen via relay... voor een nieuwe code.</source>
+        <translation>Your partner did not come; the code is no longer valid. Choose Invite through a Relay... again for a new code.</translation>
+    </message>
+    <message>
+        <source>Asynchronous socket error %1</source>
+        <translation>Asynchronous socket error %1</translation>
+    </message>
+    <message>
+        <source>Ik: </source>
+        <translation>Me: </translation>
+    </message>
+    <message>
+        <source>Partner: </source>
+        <translation>Partner: </translation>
+    </message>
+    <message>
+        <source>Adres van de partner:</source>
+        <translation>Partner&apos;s address:</translation>
+    </message>
+    <message>
+        <source>Vul eerst het adres van de partner in.</source>
+        <translation>Fill in the partner&apos;s address first.</translation>
+    </message>
+    <message>
+        <source>Verbonden met %1</source>
+        <translation>Connected to %1</translation>
+    </message>
+    <message>
+        <source>Kan niet verbinden met %1: %2</source>
+        <translation>Cannot connect to %1: %2</translation>
+    </message>
+    <message>
+        <source> De partner luistert pas naar de chat als zijn chatvenster open is of nadat hij &quot;Verbinding verbreken&quot; heeft gekozen.</source>
+        <translation> The partner listens for the chat only while the chat window is open or after choosing &quot;Disconnect&quot;.</translation>
+    </message>
+    <message>
+        <source>Verbinding met %1 verbroken. De volgende regel verbindt opnieuw.</source>
+        <translation>The connection to %1 was lost. The next line connects again.</translation>
+    </message>
+    <message>
+        <source>Antwoorden komen niet aan: %1</source>
+        <translation>Replies cannot arrive: %1</translation>
+    </message>
+    <message>
+        <source>Chatgesprek</source>
+        <translation>Chat conversation</translation>
+    </message>
+    <message>
+        <source>Bericht aan de partner</source>
+        <translation>Message to the partner</translation>
+    </message>
+    <message>
+        <source>Gewonnen:</source>
+        <translation>Won:</translation>
+    </message>
+    <message>
+        <source>Verloren:</source>
+        <translation>Lost:</translation>
+    </message>
+    <message>
+        <source>Gelijk:</source>
+        <translation>Drawn:</translation>
+    </message>
+    <message>
+        <source>Verbinden...</source>
+        <translation>Connect...</translation>
+    </message>
+    <message>
+        <source>&amp;Bestand</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Open Chatten</source>
+        <translation>&amp;Open Chat</translation>
+    </message>
+    <message>
+        <source>&amp;Luisteren</source>
+        <translation>&amp;Listen</translation>
+    </message>
+    <message>
+        <source>&amp;Verbinden...</source>
+        <translation>&amp;Connect...</translation>
+    </message>
+    <message>
+        <source>Verbinding ver&amp;breken</source>
+        <translation>&amp;Disconnect</translation>
+    </message>
+    <message>
+        <source>&amp;Afsluiten</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Spel</source>
+        <translation>&amp;Game</translation>
+    </message>
+    <message>
+        <source>Nieuw Spel</source>
+        <translation>New Game</translation>
+    </message>
+    <message>
+        <source>&amp;Geluid</source>
+        <translation>&amp;Sound</translation>
+    </message>
+    <message>
+        <source>&amp;Dempen</source>
+        <translation>&amp;Mute</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Over quillon</source>
+        <translation>&amp;About quillon</translation>
+    </message>
+    <message>
+        <source>IP-adres</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>Server om naar te verbinden: </source>
+        <translation>Server to connect to: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>speelt</source>
+        <translation>playing</translation>
+    </message>
+    <message>
+        <source>Automatisch zoeken niet beschikbaar</source>
+        <translation>Automatic search not available</translation>
+    </message>
+    <message>
+        <source>Over dit spel</source>
+        <translation>About this game</translation>
+    </message>
+    <message>
+        <source>Versie </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>Vrije software voor twee spelers.</source>
+        <translation>Free software for two players.</translation>
+    </message>
+    <message>
+        <source>Boter, kaas en eieren over het netwerk. Met dank aan iedereen die meespeelde en meetestte.</source>
+        <translation>Noughts and crosses over the network. With thanks to everyone who played and tested along.</translation>
+    </message>
+    <message>
+        <source>Tegen de &amp;computer</source>
+        <translation>Against the &amp;Computer</translation>
+    </message>
+    <message>
+        <source>&amp;Niveau</source>
+        <translation>&amp;Level</translation>
+    </message>
+    <message>
+        <source>&amp;Makkelijk</source>
+        <translation>&amp;Easy</translation>
+    </message>
+    <message>
+        <source>&amp;Gemiddeld</source>
+        <translation>&amp;Medium</translation>
+    </message>
+    <message>
+        <source>&amp;Onverslaanbaar</source>
+        <translation>&amp;Unbeatable</translation>
+    </message>
+    <message>
+        <source>Via &amp;internet bereikbaar</source>
+        <translation>Reachable from the &amp;internet</translation>
+    </message>
+    <message>
+        <source>&amp;Naam op het netwerk...</source>
+        <translation>&amp;Name on the Network...</translation>
+    </message>
+    <message>
+        <source>Naam op het netwerk</source>
+        <translation>Name on the Network</translation>
+    </message>
+    <message>
+        <source>&amp;Naam waaronder andere spelers op je netwerk je zien (leeg: je gebruikersnaam):</source>
+        <translation>&amp;Name other players on your network see you by (empty: your login name):</translation>
+    </message>
+    <message>
+        <source>Uitnodigen via &amp;relay...</source>
+        <translation>Invite through a &amp;Relay...</translation>
+    </message>
+    <message>
+        <source>Uitnodigen via relay</source>
+        <translation>Invite through a Relay</translation>
+    </message>
+    <message>
+        <source>Geef je partner deze code. Hij kiest Bestand &gt; Verbinden... en typt de code in waar het IP-adres gaat. Dit venster sluit zodra hij er is.</source>
+        <translation>Give your partner this code. Your partner chooses File &gt; Connect... and types the code where the IP address goes. This window closes as soon as your partner is there.</translation>
+    </message>
+    <message>
+        <source>Spelcode</source>
+        <translation>Game code</translation>
+    </message>
+    <message>
+        <source>&amp;Annuleren</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Partners op het netwerk</source>
+        <translation>Partners on the network</translation>
+    </message>
+    <message>
+        <source>leeg</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>winnende rij</source>
+        <translation>winning line</translation>
+    </message>
+    <message>
+        <source>winnende rij van de partner</source>
+        <translation>partner&apos;s winning line</translation>
+    </message>
+    <message>
+        <source>Je hebt gewonnen.</source>
+        <translation>You won.</translation>
+    </message>
+    <message>
+        <source>Je hebt verloren.</source>
+        <translation>You lost.</translation>
+    </message>
+    <message>
+        <source>Gelijkspel.</source>
+        <translation>Draw.</translation>
+    </message>
+    <message>
+        <source>Nieuw spel.</source>
+        <translation>New game.</translation>
+    </message>
+    <message>
+        <source>Verbinding met de partner verbroken.</source>
+        <translation>The connection to the partner was lost.</translation>
+    </message>
+    <message>
+        <source>linksboven</source>
+        <translation>top left</translation>
+    </message>
+    <message>
+        <source>middenboven</source>
+        <translation>top centre</translation>
+    </message>
+    <message>
+        <source>rechtsboven</source>
+        <translation>top right</translation>
+    </message>
+    <message>
+        <source>linksmidden</source>
+        <translation>middle left</translation>
+    </message>
+    <message>
+        <source>midden</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>rechtsmidden</source>
+        <translation>middle right</translation>
+    </message>
+    <message>
+        <source>linksonder</source>
+        <translation>bottom left</translation>
+    </message>
+    <message>
+        <source>middenonder</source>
+        <translation>bottom centre</translation>
+    </message>
+    <message>
+        <source>rechtsonder</source>
+        <translation>bottom right</translation>
+    </message>
+    <message>
+        <source>Vak %1, %2: %3</source>
+        <translation>Cell %1, %2: %3</translation>
+    </message>
+    <message>
+        <source>De partner zet %1 in vak %2, %3.</source>
+        <translation>The partner puts %1 in cell %2, %3.</translation>
+    </message>
+    <message>
+        <source>Tegen de computer (%1)</source>
+        <translation>Against the computer (%1)</translation>
+    </message>
+    <message>
+        <source>Internet: uit</source>
+        <translation>Internet: off</translation>
+    </message>
+    <message>
+        <source>Internet: %1</source>
+        <translation>Internet: %1</translation>
+    </message>
+    <message>
+        <source> of </source>
+        <comment>between two addresses</comment>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>Internet: router zoeken...</source>
+        <translation>Internet: looking for the router...</translation>
+    </message>
+    <message>
+        <source>Internet: niet bereikbaar (tweede router)</source>
+        <translation>Internet: not reachable (second router)</translation>
+    </message>
+    <message>
+        <source>Internet: geen router gevonden</source>
+        <translation>Internet: no router found</translation>
+    </message>
+    <message>
+        <source>Internet: de router opent de poort niet</source>
+        <translation>Internet: the router does not open the port</translation>
+    </message>
+    <message>
+        <source>Niet bereikbaar vanaf internet. Zet Bestand &gt; Via internet bereikbaar aan om een partner op internet te laten verbinden.</source>
+        <translation>Not reachable from the internet. Turn on File &gt; Reachable from the internet to let a partner on the internet connect.</translation>
+    </message>
+    <message>
+        <source>Geef je partner dit adres: hij kiest Verbinden... en typt het in.</source>
+        <translation>Give your partner this address: your partner chooses Connect... and types it in.</translation>
+    </message>
+    <message>
+        <source>Je router zit zelf achter een andere router (%1), dus vanaf internet kan niemand je bereiken. Wat helpt: laat je partner luisteren en maak zelf verbinding, speel via IPv6, nodig je partner uit via een relay (Bestand &gt; Uitnodigen via relay...), of stel op de buitenste router poort 1200 in naar deze computer.</source>
+        <translation>Your router is itself behind another router (%1), so nobody on the internet can reach you. What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite through a Relay...), or set up port 1200 to this computer on the outer router.</translation>
+    </message>
+    <message>
+        <source>Je router opent geen poort voor dit programma (UPnP of NAT-PMP staat uit of ontbreekt). Wat helpt: laat je partner luisteren en maak zelf verbinding, speel via IPv6, nodig je partner uit via een relay (Bestand &gt; Uitnodigen via relay...), of stel op je router poort 1200 in naar deze computer.</source>
+        <translation>Your router opens no port for this program (UPnP or NAT-PMP is off or missing). What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite through a Relay...), or set up port 1200 to this computer on your router.</translation>
+    </message>
+</context>
+</TS>
