@@ -64,7 +64,7 @@ LISTENING = ("Luisteren...", "Listening...")
 INTERNET_OFF = ("Internet: uit", "Internet: off")
 WINDOW = [("Gewonnen:", "Won:"), ("Verloren:", "Lost:"), ("Gelijk:", "Drawn:"),
           ("Gewonnen: 0", "Won: 0"), ("Verloren: 0", "Lost: 0"), ("Gelijk: 0", "Drawn: 0"),
-          LISTENING, INTERNET_OFF, ("Verbinden...", None)] + [(cell_name(n), None) for n in range(1, 10)]
+          LISTENING, INTERNET_OFF, ("Verbinden...", "Connect...")] + [(cell_name(n), None) for n in range(1, 10)]
 # The chat panel's controls: the log, the line, the partner's address.
 CHAT_PANEL = [("Chatgesprek", None), ("Bericht aan de partner", None), ("Adres van de partner:", None)]
 INTERNET_TIP = ("Internet: uit\nBestand > Via internet bereikbaar zet het weer aan.", None)
@@ -96,10 +96,11 @@ DUTCH = frozenset("""
     niveau makkelijk gemiddeld onverslaanbaar geluid dempen dit adres om naar te mislukt
     uit vak leeg linksboven middenboven rechtsboven linksmidden midden rechtsmidden
     linksonder middenonder rechtsonder winnende rij versie vrije twee spelers boter kaas
-    chatgesprek bericht van eieren dank iedereen meespeelde meetestte waaronder andere je zien gebruikersnaam geef
-    deze hij kiest typt waar gaat venster sluit zodra spelcode annuleren verbrak voordat
-    zet weer aan automatisch zoeken niet beschikbaar speelt ongedaan maken opnieuw knippen
-    kopiëren plakken verwijderen alles selecteren
+    chatgesprek bericht van eieren dank iedereen meespeelde meetestte waaronder andere
+    je zien gebruikersnaam geef deze hij kiest typt waar gaat venster sluit zodra
+    spelcode annuleren verbrak voordat zet weer aan automatisch zoeken niet beschikbaar
+    speelt ongedaan maken opnieuw knippen kopiëren plakken verwijderen alles selecteren
+    vanaf laten een
 """.split())
 
 # How a locale is chosen, as gettext does: LANGUAGE (a list, first
@@ -156,11 +157,14 @@ class Copy:
     """One copy in one locale, read as a screen reader reads it, keeping
     every text it was read to show."""
 
-    def __init__(self, session, program, workdir, label, locale, language, relay):
+    def __init__(self, session, program, workdir, label, locale, language):
         self.session, self.language = session, language
         cwd = os.path.join(workdir, label)
         os.makedirs(cwd)
-        env = dict(locale, VEXMOOR_RELAY=f"127.0.0.1:{relay.getsockname()[1]}")
+        # The copy's relay: it takes the copy's connections (the game's
+        # and the chat's) and says nothing until the test hangs up.
+        self.relay = socket.create_server(("127.0.0.1", 0))
+        env = dict(locale, VEXMOOR_RELAY=f"127.0.0.1:{self.relay.getsockname()[1]}")
         self.proc = session.start([program], cwd, f"{label}.log", env=env)
         self.reader = None
         self.seen = []   # (where, text)
@@ -177,6 +181,7 @@ class Copy:
         if self.reader:
             self.reader.close()
         self.session.stop(self.proc)
+        self.relay.close()
 
     def want(self, pair):
         return pair[self.language]
@@ -320,7 +325,7 @@ class Copy:
         role, name = shown
         self.reader.wait(f"{where} to close", lambda: not self.window(role, name))
 
-    def check_dialogs(self, relay):
+    def check_dialogs(self):
         S = self.pyatspi
         for menu, item, title, pairs in DIALOGS:
             where = f"the dialog of {plain(self.want(item))!r}"
@@ -332,9 +337,9 @@ class Copy:
         where = f"the dialog of {plain(self.want(INVITE))!r}"
         self.choose(FILE, INVITE)
         found = self.dialog(where, S.ROLE_DIALOG, *INVITATION)
-        relay.settimeout(10)
+        self.relay.settimeout(10)
         try:
-            connection, _ = relay.accept()
+            connection, _ = self.relay.accept()
         except socket.timeout:
             raise Failure("the invitation did not connect to the relay")
         connection.close()
@@ -362,13 +367,10 @@ class Copy:
 
 
 def scenario(session, program, workdir):
-    relay = socket.socket()
-    relay.bind(("127.0.0.1", 0))
-    relay.listen()
     failures = []
     for number, (locale, language, everywhere) in enumerate(CASES, 1):
         label = " ".join(f"{name}={value}" for name, value in locale.items())
-        copy = Copy(session, program, workdir, f"copy{number}", locale, language, relay)
+        copy = Copy(session, program, workdir, f"copy{number}", locale, language)
         try:
             copy.wait_shown()
             copy.check_menu_bar()
@@ -376,7 +378,7 @@ def scenario(session, program, workdir):
             if everywhere:
                 copy.check_window()
                 copy.check_menus()
-                copy.check_dialogs(relay)
+                copy.check_dialogs()
                 copy.check_chat_panel()
         except Failure as failure:   # what was read so far still counts
             copy.wrong.append(str(failure))
@@ -388,7 +390,6 @@ def scenario(session, program, workdir):
         print(f"{verdict} {label}: {LANGUAGES[language]}{', read everywhere' if everywhere else ''}")
         if copy.wrong:
             failures.append("\n    ".join([f"{label} (copy{number}.log):"] + copy.wrong))
-    relay.close()
     if failures:
         raise Failure("\n".join(failures))
 
