@@ -12,9 +12,10 @@ internet panel and its tooltip, the cells, a cell's context menu (Qt's own
 words), and the dialogs the keys open: the address dialog, the name on the
 network, the About box, the relay invitation with the message box that
 ends it (the "relay" is a socket of the test's own on loopback that takes
-the connection and closes it), and last the chat panel. The other locales only show which language
-the program chose and Qt's words with it: the menu bar and the context
-menu.
+the connection and closes it), and last the chat panel. The other locales
+only show which language the program chose, with Qt's words and a box:
+the menu bar, the context menu, and the box the relay invitation opens
+when no relay is set (none is, for them).
 
 usage: /usr/bin/python3 language_client.py PROGRAM WORKDIR
 """
@@ -84,8 +85,12 @@ DIALOGS = [
 ]
 INVITATION = (("Uitnodigen via relay", "Invite through a Relay"),
               [("Spelcode", None), ("Annuleren", None)])
-# The box when the relay closes the connection before the partner came.
+# The box when the relay closes the connection before the partner came,
+# and the one when no relay is set.
 RELAY_CLOSED = (("Quillon", "Quillon"), [("De relay verbrak de verbinding voordat je partner er was.", None), OK])
+NO_RELAY = (("Quillon", "Quillon"), [
+    ("Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of VEXMOOR_RELAY=adres:poort "
+     "van een relay die jij en je partner allebei gebruiken.", None), OK])
 
 # The Dutch words of the window, its dialogs and what a screen reader is
 # told there; none of them is an English word, so an English window that
@@ -100,7 +105,7 @@ DUTCH = frozenset("""
     je zien gebruikersnaam geef deze hij kiest typt waar gaat venster sluit zodra
     spelcode annuleren verbrak voordat zet weer aan automatisch zoeken niet beschikbaar
     speelt ongedaan maken opnieuw knippen kopiëren plakken verwijderen alles selecteren
-    vanaf laten een
+    vanaf laten een ingesteld poort jij allebei gebruiken
 """.split())
 
 # How a locale is chosen, as gettext does: LANGUAGE (a list, first
@@ -157,14 +162,15 @@ class Copy:
     """One copy in one locale, read as a screen reader reads it, keeping
     every text it was read to show."""
 
-    def __init__(self, session, program, workdir, label, locale, language):
+    def __init__(self, session, program, workdir, label, locale, language, relay):
         self.session, self.language = session, language
         cwd = os.path.join(workdir, label)
         os.makedirs(cwd)
-        # The copy's relay: it takes the copy's connections (the game's
-        # and the chat's) and says nothing until the test hangs up.
-        self.relay = socket.create_server(("127.0.0.1", 0))
-        env = dict(locale, VEXMOOR_RELAY=f"127.0.0.1:{self.relay.getsockname()[1]}")
+        # The copy's relay, if it has one: it takes the copy's connections
+        # (the game's and the chat's) and says nothing until the test hangs up.
+        self.relay = socket.create_server(("127.0.0.1", 0)) if relay else None
+        address = f"127.0.0.1:{self.relay.getsockname()[1]}" if relay else ""
+        env = dict(locale, VEXMOOR_RELAY=address)
         self.proc = session.start([program], cwd, f"{label}.log", env=env)
         self.reader = None
         self.seen = []   # (where, text)
@@ -181,7 +187,8 @@ class Copy:
         if self.reader:
             self.reader.close()
         self.session.stop(self.proc)
-        self.relay.close()
+        if self.relay:
+            self.relay.close()
 
     def want(self, pair):
         return pair[self.language]
@@ -348,6 +355,13 @@ class Copy:
         self.press("Return")
         self.gone("the box of the relay that closed", box)
 
+    def check_no_relay(self):
+        self.choose(FILE, INVITE)
+        where = "the box of the invitation without a relay"
+        box = self.dialog(where, self.pyatspi.ROLE_ALERT, *NO_RELAY)
+        self.press("Return")
+        self.gone(where, box)
+
     def check_chat_panel(self):
         before = len(self.reader.controls())
         self.choose(FILE, OPEN_CHAT)
@@ -370,7 +384,7 @@ def scenario(session, program, workdir):
     failures = []
     for number, (locale, language, everywhere) in enumerate(CASES, 1):
         label = " ".join(f"{name}={value}" for name, value in locale.items())
-        copy = Copy(session, program, workdir, f"copy{number}", locale, language)
+        copy = Copy(session, program, workdir, f"copy{number}", locale, language, relay=everywhere)
         try:
             copy.wait_shown()
             copy.check_menu_bar()
@@ -380,6 +394,8 @@ def scenario(session, program, workdir):
                 copy.check_menus()
                 copy.check_dialogs()
                 copy.check_chat_panel()
+            else:
+                copy.check_no_relay()
         except Failure as failure:   # what was read so far still counts
             copy.wrong.append(str(failure))
         finally:
