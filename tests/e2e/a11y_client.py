@@ -12,7 +12,8 @@ while the focus stays where it is; the chat panel's log and input line are
 named.
 
 As root the whole session runs in a network namespace of its own, so port
-1200 is the test's alone; otherwise it uses the machine's loopback.
+1200 is the test's alone; otherwise it uses the machine's loopback. The
+session, the desktop and the reader serve language_client.py too.
 
 usage: /usr/bin/python3 a11y_client.py PROGRAM WORKDIR
 """
@@ -80,8 +81,6 @@ class Desktop:
         self.session = session
         address = "unix:path=" + os.path.join(workdir, "session-bus")
         session.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        # As with a screen reader running: the copies serve the bus.
-        session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         # The client below finds both buses through these, as on a desktop.
         os.environ.update(DISPLAY=session.display, DBUS_SESSION_BUS_ADDRESS=address)
         self.bus = session.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
@@ -280,6 +279,7 @@ def walk(reader, session, wid, steps):
 def scenario(session, program, workdir):
     cwd = os.path.join(workdir, "copy")
     os.makedirs(cwd)
+    session.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     session.pressed = 0
     copy = session.start([program], cwd, "copy.log")
     wid = session.wait_window(copy.pid, TITLE)

@@ -170,7 +170,8 @@ class Copy:
         # (the game's and the chat's) and says nothing until the test hangs up.
         self.relay = socket.create_server(("127.0.0.1", 0)) if relay else None
         address = f"127.0.0.1:{self.relay.getsockname()[1]}" if relay else ""
-        env = dict(locale, VEXMOOR_RELAY=address)
+        # As with a screen reader running: the copy serves the bus.
+        env = dict(locale, VEXMOOR_RELAY=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.proc = session.start([program], cwd, f"{label}.log", env=env)
         self.reader = None
         self.seen = []   # (where, text)

@@ -152,15 +152,9 @@ class Session:
         return proc
 
     def start(self, argv, cwd, log, env=None):
-        """Starts argv on the display with the session's environment, changed
-        by env: a value of None there removes the variable."""
-        merged = dict(self.env)
-        for name, value in (env or {}).items():
-            if value is None:
-                merged.pop(name, None)
-            else:
-                merged[name] = value
-        return self._spawn(argv, cwd=cwd, log=log, env=merged)
+        """Starts argv on the display with the session's environment and
+        the variables of env besides."""
+        return self._spawn(argv, cwd=cwd, log=log, env=dict(self.env, **(env or {})))
 
     def stop(self, proc, grace=3.0):
         if proc.poll() is None:
