@@ -21,14 +21,15 @@ execute_process(COMMAND date -u -R -d "${VEXMOOR_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE VEXMOOR_RELEASE_DATE_RFC2822
   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
-foreach(file IN ITEMS ${VEXMOOR_APP_ID}.metainfo.xml vexmoor.6 copyright changelog)
+# The manual page in English and, beside it, in Dutch.
+foreach(file IN ITEMS ${VEXMOOR_APP_ID}.metainfo.xml vexmoor.6 vexmoor.nl.6 copyright changelog)
   configure_file(${vexmoor_packaging}/${file}.in ${vexmoor_staged}/${file} @ONLY)
 endforeach()
 
 # Debian wants the manual page and the changelog compressed, reproducibly
 # (no name or time stamp in the gzip header).
 set(vexmoor_compressed)
-foreach(file IN ITEMS vexmoor.6 changelog)
+foreach(file IN ITEMS vexmoor.6 vexmoor.nl.6 changelog)
   add_custom_command(OUTPUT ${vexmoor_staged}/${file}.gz
     COMMAND gzip -9 -n -c ${vexmoor_staged}/${file} > ${vexmoor_staged}/${file}.gz
     DEPENDS ${vexmoor_staged}/${file}
@@ -51,6 +52,9 @@ if(CMAKE_STRIP)
 endif()
 install(FILES ${vexmoor_staged}/vexmoor.6.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${vexmoor_staged}/vexmoor.nl.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/nl/man6
+  RENAME vexmoor.6.gz)
 install(FILES ${vexmoor_staged}/copyright ${vexmoor_staged}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -127,13 +131,18 @@ board after every move. A completed line turns green for the side that made
 it and red for the other; counters keep the games won, lost and drawn, and
 short sounds mark moves, results and the partner's coming and going.
 
-The program's captions and messages are in Dutch.")
+The program's captions and messages are in Dutch, or in English when the
+user's locale asks for English.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps finds the libraries it needs; the plugins Qt loads at run
 # time (the X platform) come with those same packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own words (the buttons of its dialogs) in the user's language: the
+# program loads Qt's translations (qtbase_*.qm) at run time, from a package
+# dpkg-shlibdeps cannot see. cpack adds what dpkg-shlibdeps finds to this.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # Libraries the program opens at run time, which dpkg-shlibdeps cannot see.
 # Finding partners on the local network opens the Avahi client library and
 # talks to the daemon; the sounds open the sound server's client library;

@@ -11,7 +11,7 @@ version=$2
 
 missing=()
 for tool in cpack lintian dpkg-deb dpkg-parsechangelog desktop-file-validate \
-            appstreamcli groff man; do
+            appstreamcli groff man python3; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -55,6 +55,12 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] \
   || fail "Maintainer is not a name and an address: $(field Maintainer)"
 [ -n "$(field Depends)" ] || fail "no Depends: dpkg-shlibdeps found no libraries"
+# What the program loads at run time beside the libraries: Qt's own
+# translations, and dpkg-shlibdeps's libraries next to it.
+grep -Eq '(^|, )qt6-translations-l10n( |,|$)' <<<"$(field Depends)" \
+  || fail "Depends lacks qt6-translations-l10n: $(field Depends)"
+grep -Eq '(^|, )libqt6widgets6' <<<"$(field Depends)" \
+  || fail "Depends lacks dpkg-shlibdeps's libraries: $(field Depends)"
 # The libraries opened at run time, which dpkg-shlibdeps cannot find.
 for library in libavahi-client3 libpulse0 libnatpmp1 libminiupnpc17; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$(field Recommends)" \
@@ -74,6 +80,7 @@ expected=(
   usr/share/icons/hicolor/256x256/apps/vexmoor.png
   usr/share/icons/hicolor/64x64/apps/vexmoor.png
   usr/share/man/man6/vexmoor.6.gz
+  usr/share/man/nl/man6/vexmoor.6.gz
   usr/share/metainfo/org.vexmoor.Vexmoor.metainfo.xml
 )
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -95,6 +102,14 @@ for size in 256x256 64x64; do
   [ -f "$root/usr/share/icons/hicolor/$size/apps/$icon.png" ] \
     || fail "Icon $icon has no $size picture in the hicolor theme"
 done
+# Every text a person reads in the menu has a Dutch form beside the English.
+for key in GenericName Comment Keywords; do
+  english=$(sed -n "s/^$key=//p" "$desktop")
+  dutch=$(sed -n "s/^$key\[nl\]=//p" "$desktop")
+  [ -n "$english" ] || fail "the menu entry has no $key"
+  [ -n "$dutch" ] || fail "the menu entry has no $key[nl]"
+  [ "$dutch" != "$english" ] || fail "$key[nl] is the English $key"
+done
 
 echo "== metainfo"
 metainfo=$root/usr/share/metainfo/org.vexmoor.Vexmoor.metainfo.xml
@@ -103,6 +118,46 @@ grep -q "<release version=\"$version\"" "$metainfo" \
   || fail "the metainfo has no release $version"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" \
   || fail "the metainfo does not name the licence"
+# The summary and each paragraph and item of the description in English,
+# each followed by its Dutch form; the languages Dutch and English.
+python3 - "$metainfo" <<'PY' || fail "the metainfo's Dutch texts are incomplete"
+import sys
+import xml.etree.ElementTree as ET
+
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+root = ET.parse(sys.argv[1]).getroot()
+problems = []
+
+def pairs(elements, what, required=True):
+    elements = list(elements)
+    english = [e for e in elements if e.get(LANG) is None]
+    if required and not english:
+        problems.append(f"no English {what}")
+    for e in english:
+        i = elements.index(e)
+        following = elements[i + 1] if i + 1 < len(elements) else None
+        if following is None or following.get(LANG) != "nl" \
+                or not "".join(following.itertext()).strip():
+            start = " ".join("".join(e.itertext()).split()[:6])
+            problems.append(f"no Dutch {what} after \"{start}...\"")
+    for e in elements:
+        if e.get(LANG) not in (None, "nl"):
+            problems.append(f"{what} in an unexpected language {e.get(LANG)}")
+
+pairs(root.findall("summary"), "summary")
+description = root.find("description")
+pairs(description.findall("p"), "paragraph")
+for ul in description.findall("ul"):
+    pairs(ul.findall("li"), "list item")
+for screenshot in root.iter("screenshot"):
+    pairs(screenshot.findall("caption"), "screenshot caption", required=False)
+languages = sorted(lang.text for lang in root.findall("languages/lang"))
+if languages != ["en", "nl"]:
+    problems.append(f"languages are {languages}, not en and nl")
+for problem in problems:
+    print(problem)
+sys.exit(1 if problems else 0)
+PY
 
 echo "== changelog and copyright"
 zcat "$root/usr/share/doc/vexmoor/changelog.gz" >"$scratch/changelog"
@@ -113,18 +168,40 @@ head -1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-ma
   || fail "the copyright file is not in the machine-readable format"
 grep -q '^License: GPL-3+$' "$copyright" || fail "the copyright file names no GPL-3+"
 
-echo "== manual page"
-zcat "$root/usr/share/man/man6/vexmoor.6.gz" >"$scratch/vexmoor.6"
-grep -q "^\.TH VEXMOOR 6 .*\"Vexmoor $version\"" "$scratch/vexmoor.6" \
-  || fail "the manual page does not carry version $version"
-warnings=$(groff -man -ww -z -b "$scratch/vexmoor.6" 2>&1)
-[ -z "$warnings" ] || fail "groff warns: $warnings"
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$scratch/vexmoor.6" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "man warns: $warnings"
-for text in 1200 1024 host.txt "no options" "Open Chatten" Luisteren "Verbinden\.\.\." \
-            "Verbinding verbreken" Afsluiten "Nieuw Spel" Dempen "Over quillon"; do
-  LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$scratch/vexmoor.6" 2>/dev/null | grep -q -- "$text" \
-    || fail "the manual page does not mention $text"
+echo "== manual pages"
+# check_manpage PAGE NAME TEXT...: the page carries the version, renders
+# without a warning from groff or man (as UTF-8), and mentions each TEXT; its
+# rendered text is left in $scratch/NAME.txt.
+check_manpage() {
+  local page=$1 plain=$scratch/$2
+  shift 2
+  zcat "$root/$page" >"$plain"
+  grep -q "^\.TH VEXMOOR 6 .*\"Vexmoor $version\"" "$plain" \
+    || fail "$page does not carry version $version"
+  warnings=$(groff -k -man -ww -z -b "$plain" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$plain" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+  LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$plain" 2>/dev/null >"$plain.txt"
+  for text in "$@"; do
+    grep -q -- "$text" "$plain.txt" || fail "$page does not mention $text"
+  done
+}
+# Each page names the menu items as the window shows them in its language.
+check_manpage usr/share/man/man6/vexmoor.6.gz english \
+  1200 1024 host.txt "no options" "Open Chat" Listen "Connect\.\.\." \
+  Disconnect Exit "New Game" Mute "About quillon" LC_MESSAGES "C and POSIX"
+check_manpage usr/share/man/nl/man6/vexmoor.6.gz dutch \
+  1200 1024 host.txt "geen opties" "Open Chatten" Luisteren "Verbinden\.\.\." \
+  "Verbinding verbreken" Afsluiten "Nieuw Spel" Dempen "Over quillon" \
+  LC_MESSAGES "C en POSIX" "Beëindigt"
+for text in "Verbinding verbreken" Afsluiten "Nieuw Spel" Dempen "Over quillon"; do
+  ! grep -q -- "$text" "$scratch/english.txt" \
+    || fail "the English manual page names the Dutch menu item $text"
+done
+for text in Disconnect "New Game" Mute "About quillon"; do
+  ! grep -q -- "$text" "$scratch/dutch.txt" \
+    || fail "the Dutch manual page names the English menu item $text"
 done
 
 if [ "$failures" -gt 0 ]; then

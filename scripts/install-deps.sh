@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ make cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
+  qt6-base-dev qt6-qpa-plugins
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev
   fonts-dejavu-core fonts-liberation2
