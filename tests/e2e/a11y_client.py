@@ -12,7 +12,8 @@ while the focus stays where it is; the chat panel's log and input line are
 named.
 
 As root the whole session runs in a network namespace of its own, so port
-1200 is the test's alone; otherwise it uses the machine's loopback.
+1200 is the test's alone; otherwise it uses the machine's loopback. The
+session, the desktop and the reader serve language_client.py too.
 
 usage: /usr/bin/python3 a11y_client.py PROGRAM WORKDIR
 """
@@ -119,11 +120,27 @@ class Reader:
         self.pyatspi = pyatspi
         self.context = GLib.MainContext.default()
         self.events = []
-        self._listener = lambda event: self.events.append(self._record(event))
+        self.popup = None   # the popup menu shown last
+        self._listener = self._heard
         pyatspi.Registry.registerEventListener(self._listener, *EVENTS)
         desktop = pyatspi.Registry.getDesktop(0)
         self.app = self.wait("the copy on the accessibility bus", lambda: next(
             (a for a in desktop if a is not None and a.get_process_id() == pid), None), timeout=20)
+
+    def close(self):
+        """Stops listening, so that a reader of the next copy hears alone."""
+        self.pyatspi.Registry.deregisterEventListener(self._listener, *EVENTS)
+
+    def _heard(self, event):
+        self.events.append(self._record(event))
+        # A popup menu that is no window's child (a context menu) is found
+        # only this way, as a screen reader finds it.
+        try:
+            if (event.type == "object:state-changed:showing" and event.detail1
+                    and event.source.getRole() == self.pyatspi.ROLE_POPUP_MENU):
+                self.popup = event.source
+        except Exception:  # gone meanwhile
+            pass
 
     @staticmethod
     def _record(event):
@@ -330,7 +347,7 @@ def scenario(session, program, workdir):
     session.stop(copy)
 
 
-def run(program, workdir):
+def run(program, workdir, scenario=scenario):
     # Processes the buses start and leave behind become this one's children.
     ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1)
     private = private_network()

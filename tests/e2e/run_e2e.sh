@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two copies of the program on a private Xvfb display, driven with xdotool.
-# usage: [E2E_DRIVER=chat_copies.py|a11y_client.py] run_e2e.sh PROGRAM FAILURE_DIR [SCREENSHOT.png]
+# usage: [E2E_DRIVER=chat_copies.py|a11y_client.py|language_client.py] run_e2e.sh PROGRAM FAILURE_DIR [SCREENSHOT.png]
 # The driver is two_copies.py unless E2E_DRIVER names another in this folder.
 # Exits 77 (skipped) only when the X tools are not installed (or the driver
 # cannot make what it needs); on a failure the screenshots and the copies'
@@ -19,14 +19,14 @@ case $driver_script in
   chat_copies.py) tools+=(xclip ip unshare nsenter) ;;
   two_copies.py) tools+=(ip unshare) ;;
   # The AT-SPI client library is Debian's, for Debian's own python.
-  a11y_client.py) tools+=(dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher)
-                  python=/usr/bin/python3 ;;
+  a11y_client.py|language_client.py) tools+=(dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher)
+                                     python=/usr/bin/python3 ;;
 esac
 missing=()
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
-if [ "$driver_script" = a11y_client.py ] && ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+if [ "$python" = /usr/bin/python3 ] && ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
   missing+=(python3-pyatspi)
 fi
 if [ ${#missing[@]} -gt 0 ]; then

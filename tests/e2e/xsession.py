@@ -135,6 +135,13 @@ class Session:
         # into the settings of whoever runs the tests; every run starts
         # from none.
         self.env["XDG_CONFIG_HOME"] = os.path.join(workdir, "settings")
+        # The copies speak the language of the locale they are given, so
+        # the locale is the test's, not that of whoever runs the suite: C
+        # (Dutch, as every test here expects) unless a test asks for
+        # another through start(). LANG alone names it.
+        for name in [name for name in self.env if name == "LANGUAGE" or name.startswith("LC_")]:
+            del self.env[name]
+        self.env["LANG"] = "C.UTF-8"
 
     def _spawn(self, argv, cwd=None, log=None, env=None, **kwargs):
         out = open(os.path.join(self.workdir, log), "ab") if log else subprocess.DEVNULL
@@ -144,8 +151,10 @@ class Session:
         self.procs.append(proc)
         return proc
 
-    def start(self, argv, cwd, log):
-        return self._spawn(argv, cwd=cwd, log=log, env=self.env)
+    def start(self, argv, cwd, log, env=None):
+        """Starts argv on the display with the session's environment and
+        the variables of env besides."""
+        return self._spawn(argv, cwd=cwd, log=log, env=dict(self.env, **(env or {})))
 
     def stop(self, proc, grace=3.0):
         if proc.poll() is None:
