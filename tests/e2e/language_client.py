@@ -68,7 +68,10 @@ WINDOW = [("Gewonnen:", "Won:"), ("Verloren:", "Lost:"), ("Gelijk:", "Drawn:"),
           LISTENING, INTERNET_OFF, ("Verbinden...", "Connect...")] + [(cell_name(n), None) for n in range(1, 10)]
 # The chat panel's controls: the log, the line, the partner's address.
 CHAT_PANEL = [("Chatgesprek", None), ("Bericht aan de partner", None), ("Adres van de partner:", None)]
-INTERNET_TIP = ("Internet: uit\nBestand > Via internet bereikbaar zet het weer aan.", None)
+INTERNET_TIP = ("Internet: uit\nNiet bereikbaar vanaf internet. Zet Bestand > Via internet bereikbaar "
+                "aan om een partner op internet te laten verbinden.",
+                "Internet: off\nNot reachable from the internet. Turn on File > Reachable from the "
+                "internet to let a partner on the internet connect.")
 # A cell's context menu is Qt's own (Debian's qtbase_nl.qm for Dutch).
 CELL_MENU = [("Ongedaan maken", "Undo"), ("Opnieuw", "Redo"), ("Knippen", "Cut"),
              ("Kopiëren", "Copy"), ("Plakken", "Paste"), ("Verwijderen", "Delete"),
