@@ -229,13 +229,13 @@ void LanguageTest::englishWindowHasNoDutchWord()
     speak(Language::English);
 
     QTemporaryDir dir;
+    NoDiscovery lan;  // outlives the window, whose address dialog stops browsing it at the end
     vexmoor::link::Outbox outbox;
     vexmoor::sound::SoundPlayer sounds{vexmoor::sound::makePulseSoundOutput()};
     vexmoor::ui::MainWindow window(outbox, sounds, vexmoor::ui::test::privateConfig(dir));
     window.start();
     window.show();
     window.chatPanel();  // opened, so its widgets are there to read
-    NoDiscovery lan;
     QStringList texts = textsOf(&window) + everyWord();
     texts += textsOf(new vexmoor::ui::AboutBox(&window));
     texts += textsOf(new vexmoor::ui::AddressDialog(lan, QStringLiteral("10.0.0.2"), &window));
