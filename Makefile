@@ -1,9 +1,10 @@
 # Two commands for a new user: `make run` and `make test`.
-# Both install what is missing from Debian's packages first.
+# Both install what is missing from Debian's packages first. `make check`
+# is the quick loop while editing: the plain build and its unit tests.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -21,6 +22,11 @@ run: build
 
 test: deps
 	@scripts/run-tests.sh
+
+check: CMAKE_FLAGS += -DVEXMOOR_TESTS=ON
+check: build
+	@QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) -L unit --output-on-failure \
+	  --progress -j $$((2 * $$(nproc)))
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -86,7 +86,7 @@ add_test(NAME packaging_validate
   COMMAND bash ${vexmoor_packaging}/validate.sh
     ${vexmoor_staged}/vexmoor.desktop
     ${vexmoor_staged}/${VEXMOOR_APP_ID}.metainfo.xml)
-set_tests_properties(packaging_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+set_tests_properties(packaging_validate PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77 LABELS package)
 
 # The program as built carries the hardening Debian asks of network programs.
 # Control-flow protection is reported but not required: the C library's own
@@ -97,7 +97,7 @@ if(VEXMOOR_HARDEN)
     COMMAND sh -c [[command -v hardening-check >/dev/null \
       || { echo "SKIPPED: hardening-check not installed (scripts/install-deps.sh installs it)"; exit 77; }
       exec hardening-check --nocfprotection "$1"]] sh $<TARGET_FILE:vexmoor>)
-  set_tests_properties(packaging_hardening PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+  set_tests_properties(packaging_hardening PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77 LABELS package)
 endif()
 
 # The package itself: built by cpack into a scratch directory, checked by
@@ -107,7 +107,7 @@ if(NOT VEXMOOR_SANITIZE)
   add_test(NAME packaging_deb
     COMMAND bash ${vexmoor_packaging}/check_deb.sh
       ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${PROJECT_VERSION})
-  set_tests_properties(packaging_deb PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+  set_tests_properties(packaging_deb PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 LABELS package)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and runs each for SECONDS, two at a time (the
-# machine has two cores), at nice 10, then prints per target how many
-# inputs it ran and whether it crashed. Usage:
+# Builds the fuzz targets and runs each for SECONDS, as many at a time as
+# there are cores (VEXMOOR_FUZZ_JOBS to choose), at nice 10, and prints per
+# target, as each ends, how many inputs it ran and whether it crashed. Usage:
 #   fuzz/campaign.sh SECONDS [TARGET...]
 # Without names, every target with a saved corpus in fuzz/corpus/ runs.
 # New finds go to build-fuzz/found/TARGET; the saved corpus is only read,
@@ -24,7 +24,7 @@ fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVEXMOOR_WITH_QT=ON -DVEXMOOR_FUZZ=ON \
   -DVEXMOOR_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 # The words each target's inputs are made of.
 dictionary() {
@@ -60,19 +60,21 @@ report() {
   fi
 }
 
+parallel=${VEXMOOR_FUZZ_JOBS:-$(nproc)}
+declare -A running=()
 failed=0
-for ((i = 0; i < ${#targets[@]}; i += 2)); do
-  pair=("${targets[@]:i:2}")
-  pids=()
-  for t in "${pair[@]}"; do
-    run "$t" &
-    pids+=($!)
-  done
-  for j in "${!pair[@]}"; do
-    status=0
-    wait "${pids[$j]}" || status=$?
-    report "${pair[$j]}" "$status"
-    ((status == 0)) || failed=1
-  done
+# Waits for the next target to end and reports it.
+reap() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  report "${running[$pid]}" "$status"
+  ((status == 0)) || failed=1
+  unset "running[$pid]"
+}
+for t in "${targets[@]}"; do
+  while ((${#running[@]} >= parallel)); do reap; done
+  run "$t" &
+  running[$!]=$t
 done
+while ((${#running[@]} > 0)); do reap; done
 exit "$failed"

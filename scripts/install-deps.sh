@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ make cmake ninja-build pkg-config
+  g++ make cmake ninja-build pkg-config ccache mold
   qt6-base-dev qt6-qpa-plugins
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   libpulse-dev pulseaudio pulseaudio-utils
