@@ -1,6 +1,7 @@
 // The waits before trying again to reach the Avahi daemon or the sound
 // server: the first, then twice the wait before up to the ceiling, and the
 // first again once the service was reached.
+#include "QtTestMain.h"
 #include "glue/RetryDelay.h"
 
 #include <QTest>
@@ -38,5 +39,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(RetryDelayTest)
+VEXMOOR_TEST_APPLESS(tst_retrydelay, RetryDelayTest)
 #include "tst_retrydelay.moc"
