@@ -14,9 +14,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 export LAB_LIB=$here/../support/router_lab.sh
 # shellcheck source=../support/router_lab.sh
 source "$LAB_LIB"
-lab_require ip nft miniupnpd upnpc python3 timeout
-trap 'lab_down' EXIT
-trap 'exit 143' TERM INT
+harness_require_root
+harness_require ip nft miniupnpd upnpc python3 timeout
+harness_begin pinhole-lab
+harness_on_exit lab_down
 
 status=0
 lab_up "p$$"

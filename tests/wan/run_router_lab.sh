@@ -17,9 +17,10 @@ export LAB_LIB=$here/../support/router_lab.sh
 export LAB_GARBAGE=$here/lab/garbage_router.py
 # shellcheck source=../support/router_lab.sh
 source "$LAB_LIB"
-lab_require ip nft miniupnpd upnpc natpmpc ss python3
-trap 'lab_down' EXIT
-trap 'exit 143' TERM INT
+harness_require_root
+harness_require ip nft miniupnpd upnpc natpmpc ss python3
+harness_begin router-lab
+harness_on_exit lab_down
 
 status=0
 lab_up "w$$"
