@@ -53,6 +53,8 @@ public:
         std::fprintf(stderr, "%s\n", problem.reason.c_str());
     }
     void hostedPartnerArrived() override {}
+    void linkUp(vexmoor::link::LinkSide, const std::string&) override {}
+    void linkDown(vexmoor::link::LinkSide, const vexmoor::link::LinkEnd&) override {}
     void applyLine(const std::string&) override
     {
         applied = Clock::now();

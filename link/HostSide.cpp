@@ -38,7 +38,7 @@ void HostSide::deactivate()
     nextPartner_.reset();
     if (partnerLink_ && !partnerLink_->ended()) {
         partnerLink_->close();
-        partnerLeft();
+        partnerLeft({LinkEnd::How::EndedHere, {}});
     }
     partnerLink_.reset();
 }
@@ -85,6 +85,7 @@ void HostSide::partnerArrived(const std::string& address)
     hosting_ = true;
     partner_ = address;
     window_.setStatus(game::Status::ConnectedTo, address);
+    window_.linkUp(LinkSide::Hosted, address);
     feedback_.playLinkSound(game::LinkSound::Connect);
     window_.hostedPartnerArrived();
 }
@@ -95,7 +96,10 @@ void HostSide::partnerEnded(Connection::End end, const std::string& reason)
         window_.setStatus(game::Status::InternalError);
         window_.showProblem({Problem::Kind::HostingError, reason});
     }
-    partnerLeft();
+    if (end == Connection::End::Failed)
+        partnerLeft({LinkEnd::How::Failed, reason});
+    else
+        partnerLeft({LinkEnd::How::ClosedByPartner, {}});
     window_.linkChanged();
     if (nextPartner_) {
         partnerLink_.reset();
@@ -103,11 +107,12 @@ void HostSide::partnerEnded(Connection::End end, const std::string& reason)
     }
 }
 
-void HostSide::partnerLeft()
+void HostSide::partnerLeft(const LinkEnd& end)
 {
     partner_.clear();
     window_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
+    window_.linkDown(LinkSide::Hosted, end);
 }
 
 }  // namespace vexmoor::link

@@ -49,7 +49,7 @@ private:
     void serve(connection::ByteStreamPtr stream);
     void partnerArrived(const std::string& address);
     void partnerEnded(Connection::End end, const std::string& reason);
-    void partnerLeft();
+    void partnerLeft(const LinkEnd& end);
 
     LinkWindow& window_;
     game::Feedback& feedback_;

@@ -68,8 +68,9 @@ void JoinSide::linkEstablished(connection::ByteStreamPtr stream)
 {
     link_ = ConnectionPtr(new Connection(std::move(stream), outbox_,
                                          {[this](const std::string& line) { window_.applyLine(line); },
-                                          [this](Connection::End end, const std::string&) { linkEnded(end); }}));
+                                          [this](Connection::End end, const std::string& reason) { linkEnded(end, reason); }}));
     window_.setStatus(game::Status::ConnectedTo, clientHost_);
+    window_.linkUp(LinkSide::Joined, clientHost_);
     feedback_.playLinkSound(game::LinkSound::Connect);
     window_.setListenChecked(false);
     outbox_.discard();
@@ -89,10 +90,14 @@ void JoinSide::attemptFailed(const QString& reason)
 // From the far side the link ends with the system's beep when it closed
 // between lines, and silently when it failed; either way the window's
 // status stays as it was.
-void JoinSide::linkEnded(Connection::End end)
+void JoinSide::linkEnded(Connection::End end, const std::string& reason)
 {
-    if (end == Connection::End::Closed)
+    if (end == Connection::End::Closed) {
         window_.joinedLinkEnded();
+        window_.linkDown(LinkSide::Joined, {LinkEnd::How::ClosedByPartner, {}});
+    } else {
+        window_.linkDown(LinkSide::Joined, {LinkEnd::How::Failed, reason});
+    }
     window_.linkChanged();
 }
 
@@ -114,6 +119,7 @@ void JoinSide::disconnect()
     // The link's end as the far side's would be told: this side's close
     // is no failure.
     window_.joinedLinkEnded();
+    window_.linkDown(LinkSide::Joined, {LinkEnd::How::EndedHere, {}});
 }
 
 void JoinSide::disconnected()
@@ -125,7 +131,10 @@ void JoinSide::disconnected()
 void JoinSide::close()
 {
     dialer_.abandon();
+    const bool wasUp = link_ && !link_->ended();
     link_.reset();
+    if (wasUp)
+        window_.linkDown(LinkSide::Joined, {LinkEnd::How::EndedHere, {}});
 }
 
 }  // namespace vexmoor::link

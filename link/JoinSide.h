@@ -33,7 +33,8 @@ public:
     void disconnect();
     // Abandons an attempt under way; a link that stands is left alone.
     void abandonAttempt();
-    // Ends everything without a word.
+    // Ends everything without a word: no status, no sound; a link that was
+    // up is told gone, ended here.
     void close();
 
     bool connected() const { return link_ && link_->open(); }
@@ -47,7 +48,7 @@ public:
 private:
     void linkEstablished(connection::ByteStreamPtr stream);
     void attemptFailed(const QString& reason);
-    void linkEnded(Connection::End end);
+    void linkEnded(Connection::End end, const std::string& reason);
     void disconnected();
 
     LinkWindow& window_;

@@ -46,7 +46,7 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
     sounds_.setMuted(config.choices.muted);
     chatClient_ = std::make_unique<chat::ChatClient>(config.chatPartnerPort);
     link::LinkWindow& linkEvents = *this;
-    link_ = std::make_unique<link::GameLink>(linkEvents, linkFeedback_, outbox, config.link);
+    link_ = std::make_unique<link::GameLink>(linkEvents, feedback, outbox, config.link);
     if (config.router) {
         internet_ = std::make_unique<wan::InternetReach>(
             config.reach,
@@ -230,7 +230,7 @@ void GameTable::togglePlayComputer()
     if (computer_) {
         endComputerGame();
         view_.showStatus(game::Status::Listening, {});
-    } else if (!linkFeedback_.linked()) {
+    } else if (!linked()) {
         startComputerGame();
     }
     update();
@@ -283,7 +283,7 @@ void GameTable::update()
     announce();
     wantInternetPorts();
     view_.showTable({match_.board(), match_.state(), listening_, sounds_.muted(),
-                     computer_ != nullptr, computer_ || !linkFeedback_.linked(), computerLevel_,
+                     computer_ != nullptr, computer_ || !linked(), computerLevel_,
                      internetWanted_});
     gatherNews();
     if (!news_.empty()) {
@@ -296,7 +296,7 @@ void GameTable::update()
 void GameTable::announce()
 {
     announcement_->update(!closing_ && link_->serverActive(), link_->listenPort(),
-                          linkFeedback_.linked());
+                          linked());
 }
 
 // The partner cleared the board, or took a cell.
@@ -316,7 +316,7 @@ void GameTable::gatherPartnerNews(const game::Board& before)
 void GameTable::gatherNews()
 {
     const game::MatchState& now = match_.state();
-    const bool linked = linkFeedback_.linked();
+    const bool linked = this->linked();
     if (lastTold_) {
         if (now.won > lastTold_->won)
             news_.push_back({News::Kind::GameWon, 0, {}});
@@ -362,11 +362,7 @@ void GameTable::setListenChecked(bool checked)
     update();
 }
 
-void GameTable::joinedLinkEnded()
-{
-    linkFeedback_.linkEnded();
-    view_.joinedLinkEnded();
-}
+void GameTable::joinedLinkEnded() { view_.joinedLinkEnded(); }
 
 void GameTable::showProblem(const link::Problem& problem) { view_.showProblem(problem); }
 
@@ -374,6 +370,19 @@ void GameTable::hostedPartnerArrived()
 {
     match_.startNewGame();
     update();
+}
+
+// A partner who comes ends a game against the computer, before the new
+// game his arrival brings.
+void GameTable::linkUp(link::LinkSide side, const std::string&)
+{
+    (side == link::LinkSide::Hosted ? hostedLinked_ : joinedLinked_) = true;
+    endComputerGame();
+}
+
+void GameTable::linkDown(link::LinkSide side, const link::LinkEnd&)
+{
+    (side == link::LinkSide::Hosted ? hostedLinked_ : joinedLinked_) = false;
 }
 
 void GameTable::applyLine(const std::string& text)

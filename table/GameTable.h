@@ -11,7 +11,6 @@
 #include "net/PartnerAddress.h"
 #include "relay/RelayDialer.h"
 #include "relay/Secrets.h"
-#include "table/LinkFeedback.h"
 #include "table/QueuedCalls.h"
 #include "table/RememberedChoices.h"
 #include "table/TableView.h"
@@ -147,7 +146,8 @@ public:
     // What the window wires its widgets to, and tests look at.
     const game::MatchController& match() const { return match_; }
     bool playingComputer() const { return computer_ != nullptr; }
-    bool linked() const { return linkFeedback_.linked(); }
+    // A partner's game link is up, hosted or joined.
+    bool linked() const { return hostedLinked_ || joinedLinked_; }
     link::GameLink& gameLink() { return *link_; }
     chat::ServerSocket& chatListener() { return *chatListener_; }
     chat::ChatLog& chatLog() { return *chatLog_; }
@@ -171,6 +171,8 @@ private:
     void joinedLinkEnded() override;
     void showProblem(const link::Problem& problem) override;
     void hostedPartnerArrived() override;
+    void linkUp(link::LinkSide side, const std::string& partner) override;
+    void linkDown(link::LinkSide side, const link::LinkEnd& end) override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     bool meetElsewhere(const std::string& typed) override;
@@ -204,9 +206,9 @@ private:
     game::MatchController match_;
     std::unique_ptr<chat::ChatLog> chatLog_;
     std::unique_ptr<chat::ServerSocket> chatListener_;  // the side chat's port
-    // The link's sounds, counting its links; a partner who comes ends a
-    // game against the computer.
-    LinkFeedback linkFeedback_{*this, [this] { endComputerGame(); }};
+    // Whether a partner is linked, each way, as the link tells it.
+    bool hostedLinked_ = false;
+    bool joinedLinked_ = false;
     std::unique_ptr<game::ComputerPartner> computer_;  // while it plays the partner
     game::Level computerLevel_ = game::Level::Medium;
     const std::chrono::milliseconds computerPause_;
