@@ -22,7 +22,7 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
 {
     const auto event = refresh_.event();
     sounds_.setMuted(config.choices.muted);
-    link::LinkWindow& linkEvents = *this;
+    link::LinkEvents& linkEvents = *this;
     game::Feedback& feedback = *this;
     link_ = std::make_unique<link::GameLink>(linkEvents, feedback, outbox, config.link);
 }
@@ -244,13 +244,13 @@ void GameTable::update()
 
 void GameTable::playLinkSound(game::LinkSound sound) { sounds_.playLinkSound(sound::soundName(sound)); }
 void GameTable::playResultSound(game::ResultSound sound) { sounds_.playResultSound(sound::soundName(sound)); }
-void GameTable::flashWindow() { view_.flash(); }
+void GameTable::askForAttention() { view_.flash(); }
 
-// ---- link::LinkWindow
+// ---- link::LinkEvents
 
 void GameTable::setStatus(game::Status status, const std::string& address) { view_.showStatus(status, address); }
 
-void GameTable::setListenChecked(bool checked) { const auto event = refresh_.event(); listening_ = checked; }
+void GameTable::setServerListening(bool checked) { const auto event = refresh_.event(); listening_ = checked; }
 void GameTable::joinedLinkEnded() { view_.joinedLinkEnded(); }
 void GameTable::showProblem(const link::Problem& problem) { view_.showProblem(problem); }
 void GameTable::hostedPartnerArrived() { const auto event = refresh_.event(); match_.startNewGame(); }

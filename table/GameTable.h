@@ -5,7 +5,7 @@
 #include "game/PartnerRoute.h"
 #include "lan/Discovery.h"
 #include "link/GameLink.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "net/PartnerAddress.h"
 #include "relay/RelayStream.h"
 #include "table/ComputerSeat.h"
@@ -73,7 +73,7 @@ struct TableConfig {
 // actions into the calls below. UI thread only.
 class GameTable : public QObject,
                   private game::Feedback,
-                  private link::LinkWindow,
+                  private link::LinkEvents,
                   private RelayInvitation::Events {
     Q_OBJECT
 public:
@@ -139,10 +139,10 @@ private:
     // game::Feedback
     void playLinkSound(game::LinkSound sound) override;
     void playResultSound(game::ResultSound sound) override;
-    void flashWindow() override;
-    // link::LinkWindow
+    void askForAttention() override;
+    // link::LinkEvents
     void setStatus(game::Status status, const std::string& address) override;
-    void setListenChecked(bool checked) override;
+    void setServerListening(bool checked) override;
     void joinedLinkEnded() override;
     void showProblem(const link::Problem& problem) override;
     void hostedPartnerArrived() override;

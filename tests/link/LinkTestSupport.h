@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/MatchController.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "net/Socket.h"
 
 #include <chrono>
@@ -46,10 +46,10 @@ void turnEventLoop();
 // calls already said. With a match
 // attached, lines and new games reach it. A FeedbackRecorder on `calls`
 // puts the sounds and flashes in between.
-class FakeWindow : public LinkWindow {
+class FakeWindow : public LinkEvents {
 public:
     void setStatus(game::Status status, const std::string& address) override;
-    void setListenChecked(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
+    void setServerListening(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
     void joinedLinkEnded() override { record("beep"); }
     void showProblem(const Problem& problem) override;
     void hostedPartnerArrived() override;

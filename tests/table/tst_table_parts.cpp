@@ -173,7 +173,7 @@ TEST(NetworkPresence, FollowsWhatListens)
 struct NoFeedback : game::Feedback {
     void playLinkSound(game::LinkSound) override {}
     void playResultSound(game::ResultSound) override {}
-    void flashWindow() override {}
+    void askForAttention() override {}
 };
 
 // The listener's port is offered while it is on, and a chat port that is

@@ -23,12 +23,12 @@ struct LinkEnd {
     std::string reason;
 };
 
-// What the game link asks of the table that owns it, besides the status
-// panel and the sounds (game::Feedback). Every call is made on the UI
+// What the game link tells the table that owns it and asks of it, besides
+// its status and the sounds (game::Feedback). Every call is made on the UI
 // thread, the link's own home.
-class LinkWindow : public game::StatusPanel {
+class LinkEvents : public game::StatusEvents {
 public:
-    virtual void setListenChecked(bool checked) = 0;           // "&Luisteren"
+    virtual void setServerListening(bool listening) = 0;       // the game server listens for a partner
     virtual void joinedLinkEnded() = 0;                        // the joined link has ended: the system's beep
     virtual void showProblem(const Problem& problem) = 0;      // a message box; never waits for the user
     virtual void hostedPartnerArrived() = 0;                   // the board is cleared for a new game
@@ -46,7 +46,7 @@ public:
     virtual bool meetElsewhere(const std::string& typed) = 0;
     virtual void setSideChatActive(bool active) = 0;           // the listener on port 1024
     // The network brought a change of the link (a partner came or went, an
-    // attempt to connect ended): the window shows where things stand.
+    // attempt to connect ended): the owner shows where things stand.
     virtual void linkChanged() = 0;
 };
 
