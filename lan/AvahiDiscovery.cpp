@@ -12,7 +12,7 @@ namespace vexmoor::lan {
 // the back end's context object. The lock is held only to post one (never
 // across a call to the daemon); once the back end has silenced them on its
 // way out, reports are dropped, and any still queued go with the context.
-class AvahiDiscovery::ToUi final : public AvahiSession::Reports {
+class AvahiDiscovery::ToUi final : public AvahiReports {
 public:
     ToUi(QObject& context, AvahiDiscovery& discovery) : context_(&context), discovery_(discovery) {}
 

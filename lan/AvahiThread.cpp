@@ -36,14 +36,14 @@ struct Inbox {
 
 // Everything the thread touches, held by the thread as long as it runs.
 struct AvahiThread::Shared {
-    Shared(const AvahiLibrary& lib, InstanceNaming naming, std::shared_ptr<AvahiSession::Reports> reports)
+    Shared(const AvahiLibrary& lib, InstanceNaming naming, std::shared_ptr<AvahiReports> reports)
         : lib(lib), naming(std::move(naming)), reports(std::move(reports))
     {
     }
 
     const AvahiLibrary& lib;
     const InstanceNaming naming;
-    const std::shared_ptr<AvahiSession::Reports> reports;
+    const std::shared_ptr<AvahiReports> reports;
     AvahiInbox inbox;
 
     std::mutex mutex;
@@ -88,7 +88,7 @@ struct AvahiThread::Shared {
 };
 
 AvahiThread::AvahiThread(const AvahiLibrary& lib, InstanceNaming naming,
-                         std::shared_ptr<AvahiSession::Reports> reports)
+                         std::shared_ptr<AvahiReports> reports)
     : shared_(std::make_shared<Shared>(lib, std::move(naming), std::move(reports)))
 {
     thread_ = std::thread([shared = shared_] { shared->run(); });

@@ -29,7 +29,7 @@ public:
     // daemon that answers takes milliseconds.
     static constexpr std::chrono::milliseconds kEndWait{2000};
 
-    AvahiThread(const AvahiLibrary& lib, InstanceNaming naming, std::shared_ptr<AvahiSession::Reports> reports);
+    AvahiThread(const AvahiLibrary& lib, InstanceNaming naming, std::shared_ptr<AvahiReports> reports);
     // Asks the thread to free the client and end, and waits for it at most
     // kEndWait. A daemon that hangs keeps the thread longer: it ends by
     // itself later with everything it touches held by a shared_ptr, and

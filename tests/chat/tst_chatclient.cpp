@@ -26,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "QtTestMain.h"
 #include "Pattern.h"
 #include "chat/ChatClient.h"
 #include "connection/HostLookup.h"
@@ -279,7 +280,9 @@ private:
     const Isolation isolation_;
 };
 
-int main(int argc, char** argv)
+namespace {
+
+int runChatClient(int argc, char** argv)
 {
     // Before any thread exists: a namespace is entered by one thread only.
     const Isolation isolation = isolate();
@@ -287,5 +290,9 @@ int main(int argc, char** argv)
     TestChatClient test(isolation);
     return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace
+
+VEXMOOR_TEST_RUNNER(tst_chatclient, runChatClient)
 
 #include "tst_chatclient.moc"

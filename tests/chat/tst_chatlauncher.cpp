@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "QtTestMain.h"
 #include "chat/ChatLauncher.h"
 
 using vexmoor::chat::findChatProgram;
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatLauncher)
+VEXMOOR_TEST_GUILESS(tst_chatlauncher, TestChatLauncher)
 #include "tst_chatlauncher.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "QtTestMain.h"
 #include "Pattern.h"
 #include "chat/ChatLog.h"
 
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestChatLog)
+VEXMOOR_TEST_APPLESS(tst_chatlog, TestChatLog)
 #include "tst_chatlog.moc"

@@ -5,7 +5,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "Fakes.h"
+#include "QtTestMain.h"
+#include "ChatFakes.h"
 #include "Pattern.h"
 #include "chat/ServerSocket.h"
 #include "connection/Stream.h"
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerSocket)
+VEXMOOR_TEST_GUILESS(tst_serversocket, TestServerSocket)
 #include "tst_serversocket.moc"

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "QtTestMain.h"
 #include "chat/Utf8Stream.h"
 
 using vexmoor::chat::Utf8Stream;
@@ -40,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestUtf8Stream)
+VEXMOOR_TEST_APPLESS(tst_utf8stream, TestUtf8Stream)
 #include "tst_utf8stream.moc"

@@ -1,6 +1,7 @@
 // Connecting without waiting: to an address at once, to a name after its
 // lookup, and within the bound to a host that never answers.
 
+#include "QtTestMain.h"
 #include "connection/Dialer.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DialerTest)
+VEXMOOR_TEST(tst_dialer, DialerTest)
 #include "tst_dialer.moc"

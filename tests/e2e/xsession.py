@@ -8,6 +8,7 @@ Used by the end-to-end test and by the whole-program benchmarks.
 """
 
 import ctypes
+import fcntl
 import os
 import select
 import signal
@@ -110,12 +111,39 @@ def is_ink(colour):
 
 # ---- the X session and the programs on it
 
+def _reserve_display():
+    """A display number that no other X server of this machine holds, and the
+    open lock file that keeps it this session's until closed.
+
+    Xvfb's own choice (-displayfd) only finds the numbers taken in its own
+    network namespace: one started in a namespace of its own takes a number
+    that a server outside already has and replaces that one's socket file,
+    so that copies of a test running beside it reach the wrong server, or
+    none. The lock is the tests' own, under /tmp as the socket files are.
+    """
+    start = os.getpid() % 400
+    for i in range(400):
+        number = 100 + (start + i) % 400
+        lock = open(f"/tmp/.vexmoor-display-{number}.lock", "w")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            lock.close()
+            continue
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            lock.close()
+            continue
+        return number, lock
+    raise Failure("no free X display number between 100 and 499")
+
+
 class Session:
     def __init__(self, workdir, width=1024, height=600):
         self.workdir = workdir
         self.procs = []
+        number, self._display_lock = _reserve_display()
         read_fd, write_fd = os.pipe()
-        self.xvfb = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+        self.xvfb = self._spawn(["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
                                  f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(write_fd,), log="xvfb.log")
         os.close(write_fd)
@@ -168,6 +196,7 @@ class Session:
     def close(self):
         for proc in reversed(self.procs):
             self.stop(proc)
+        self._display_lock.close()
 
     # ---- xdotool and xwd
 

@@ -1,6 +1,7 @@
 // The one rule the event-loop adapters share (LoopEvent): a watch or a
 // timer freed or re-armed from inside its own callback, as libpulse does
 // when its connection drops; and absolute times turned into delays.
+#include "QtTestMain.h"
 #include "glue/LoopEvent.h"
 
 #include <QPointer>
@@ -133,5 +134,5 @@ void LoopEventTest::delayUntilAnAbsoluteTime()
     QVERIFY2(delay >= least && delay <= most, qPrintable(QString::number(delay)));
 }
 
-QTEST_GUILESS_MAIN(LoopEventTest)
+VEXMOOR_TEST_GUILESS(tst_loopevent, LoopEventTest)
 #include "tst_loopevent.moc"

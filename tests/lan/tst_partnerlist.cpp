@@ -1,6 +1,7 @@
 // Which partners the address dialog lists, from what browsing reported:
 // once per service, only resolved, never this copy itself, never at an
 // address that cannot be a partner's, and never more than the bound.
+#include "QtTestMain.h"
 #include "lan/OfferableAddress.h"
 #include "lan/PartnerList.h"
 #include "lan/ServiceName.h"
@@ -207,5 +208,5 @@ void PartnerListTest::announcementTexts()
     QVERIFY(std::find(machine.begin(), machine.end(), "127.0.0.1") != machine.end());
 }
 
-QTEST_GUILESS_MAIN(PartnerListTest)
+VEXMOOR_TEST_GUILESS(tst_partnerlist, PartnerListTest)
 #include "tst_partnerlist.moc"

@@ -1,3 +1,4 @@
+#include "QtTestMain.h"
 #include "sound/SoundPlayer.h"
 #include "sound/WaveImage.h"
 
@@ -418,5 +419,5 @@ void TestSounds::clientLibraryWaitsForTheFirstFrame()
     QTRY_VERIFY_WITH_TIMEOUT(clientLibraryLoaded(), 10000);
 }
 
-QTEST_MAIN(TestSounds)
+VEXMOOR_TEST(tst_sounds, TestSounds)
 #include "tst_sounds.moc"

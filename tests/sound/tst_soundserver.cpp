@@ -1,5 +1,6 @@
 // What a person hears: the player's sounds played through a real sound
 // server of the test's own, and the server's output recorded.
+#include "QtTestMain.h"
 #include "Hearing.h"
 #include "MonitorRecording.h"
 #include "ui/Texts.h"
@@ -184,5 +185,5 @@ void TestSoundServer::restartedServerIsFoundAgain()
     QVERIFY2(std::abs(heard.ms() - message.ms()) <= 20, qPrintable(QString::number(heard.ms())));
 }
 
-QTEST_MAIN(TestSoundServer)
+VEXMOOR_TEST(tst_soundserver, TestSoundServer)
 #include "tst_soundserver.moc"

@@ -1,7 +1,7 @@
 // The side-chat listener flooded, and the whole process run out of
 // descriptors with clients on both the side-chat and the game port.
 
-#include "Fakes.h"
+#include "ChatFakes.h"
 #include "LinkTestSupport.h"
 #include "ProcessProbe.h"
 #include "chat/ServerSocket.h"

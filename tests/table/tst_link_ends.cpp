@@ -7,7 +7,7 @@
 #include "FakeRouter.h"
 #include "TestTable.h"
 
-#include "../relay/RealRelay.h"
+#include "RealRelay.h"
 
 #include <QHostAddress>
 #include <QPointer>

@@ -7,7 +7,7 @@
 
 #include "chat/ChatClient.h"
 #include "chat/ChatLog.h"
-#include "../relay/RealRelay.h"
+#include "RealRelay.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "TestTable.h"
 
 #include "table/RelayInvitation.h"
-#include "../relay/RealRelay.h"
+#include "RealRelay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "QtTestMain.h"
 #include "ui/AboutBox.h"
 #include "ui/Texts.h"
 
@@ -117,5 +118,5 @@ void TestAboutBox::closesWithAccepted()
     QCOMPARE(box.result(), int(QDialog::Accepted));
 }
 
-QTEST_MAIN(TestAboutBox)
+VEXMOOR_TEST(tst_aboutbox, TestAboutBox)
 #include "tst_aboutbox.moc"

@@ -1,6 +1,7 @@
 // The address dialog with partners found on the local network: what it
 // lists, how choosing one fills the edit box, and the dialog without a
 // daemon. A recording Discovery stands in for the daemon.
+#include "QtTestMain.h"
 #include "ui/AddressDialog.h"
 #include "ui/Texts.h"
 
@@ -245,5 +246,5 @@ void AddressDialogTest::aFloodIsBoundedAndScrolls()
     QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.100"));
 }
 
-QTEST_MAIN(AddressDialogTest)
+VEXMOOR_TEST(tst_addressdialog, AddressDialogTest)
 #include "tst_addressdialog.moc"

@@ -1,5 +1,6 @@
 // The chat panel alone, against plain sockets: what it sends, what it
 // shows, and how it gets over a refused or reset connection.
+#include "QtTestMain.h"
 #include "ui/ChatPanel.h"
 #include "ui/Texts.h"
 
@@ -270,5 +271,5 @@ void ChatPanelTest::hostileTextIsShownInertAndTheWindowKeepsRunning()
     QVERIFY(f.log.size() <= ChatLog::kMaxChars);
 }
 
-QTEST_MAIN(ChatPanelTest)
+VEXMOOR_TEST(tst_chatpanel, ChatPanelTest)
 #include "tst_chatpanel.moc"

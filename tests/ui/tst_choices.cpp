@@ -3,6 +3,7 @@
 // the local network through a small dialog a keyboard and a screen reader
 // can use. Reading and writing the file is the table's store's
 // (tests/table); the file here lives in the test's own folder.
+#include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "ui/MainWindow.h"
 #include "ui/NameDialog.h"
@@ -142,5 +143,5 @@ void ChoicesTest::theNameIsSetByKeyboard()
     QCOMPARE(copy.store->read().playerName, std::string());
 }
 
-QTEST_MAIN(ChoicesTest)
+VEXMOOR_TEST(tst_choices, ChoicesTest)
 #include "tst_choices.moc"

@@ -1,6 +1,7 @@
 // Playing against the computer in the window: the menu items, the status
 // text, and the item as a partner who connects leaves it. The computer's
 // rules themselves are the table's (tests/table).
+#include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "ui/Texts.h"
 
@@ -87,5 +88,5 @@ void ComputerTest::menuAndStatus()
     QCOMPARE(computerStatus(Level::Medium), QStringLiteral("Tegen de computer (Gemiddeld)"));
 }
 
-QTEST_MAIN(ComputerTest)
+VEXMOOR_TEST(tst_computer, ComputerTest)
 #include "tst_computer.moc"

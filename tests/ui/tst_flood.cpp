@@ -2,6 +2,7 @@
 // lines: a click still gets through between two turns of lines, and every
 // line of the flood is applied afterwards.
 
+#include "QtTestMain.h"
 #include "ui/CellEdit.h"
 #include "ui/Texts.h"
 #include "PrivateConfig.h"
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FloodTest)
+VEXMOOR_TEST(tst_flood, FloodTest)
 #include "tst_flood.moc"

@@ -2,6 +2,7 @@
 // says what to give a partner, and the menu item switches the mapping. Which
 // ports are mapped when is the table's (tests/table). The router is one in
 // memory.
+#include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "FakeRouter.h"
 #include "ui/MainWindow.h"
@@ -139,5 +140,5 @@ void InternetTest::refusalIsShownQuietly()
     }
 }
 
-QTEST_MAIN(InternetTest)
+VEXMOOR_TEST(tst_internet, InternetTest)
 #include "tst_internet.moc"

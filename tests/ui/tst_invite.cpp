@@ -4,6 +4,7 @@
 // the table does at the relay is tested in tests/table against a real one;
 // here the "relay" is a listener that takes connections and says nothing,
 // so the invitation stays open while the test looks at it.
+#include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "ui/MainWindow.h"
 #include "ui/Texts.h"
@@ -135,5 +136,5 @@ void InviteTest::withoutARelayTheBoxSaysSo()
     QVERIFY(!copy.inviteDialog() || !copy.inviteDialog()->isVisible());
 }
 
-QTEST_MAIN(InviteTest)
+VEXMOOR_TEST(tst_invite, InviteTest)
 #include "tst_invite.moc"

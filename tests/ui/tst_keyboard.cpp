@@ -2,6 +2,7 @@
 // in the tab chain, the arrows moving in the grid, Enter playing a cell; a
 // name of its own for every control the focus reaches; and the news of the
 // partner's move and the game's end told on the control that has the focus.
+#include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "ui/Texts.h"
 
@@ -278,5 +279,5 @@ void KeyboardTest::menuLettersAreUniqueInEachMenu()
     QVERIFY(!bar.contains(QString()));
 }
 
-QTEST_MAIN(KeyboardTest)
+VEXMOOR_TEST(tst_keyboard, KeyboardTest)
 #include "tst_keyboard.moc"

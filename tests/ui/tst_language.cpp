@@ -1,6 +1,7 @@
 // The window's language: which one the environment asks for, and the
 // window in English with no Dutch word left in what a person or a screen
 // reader meets. The exact Dutch texts are tst_texts's.
+#include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "ui/AboutBox.h"
 #include "ui/AddressDialog.h"
@@ -269,5 +270,5 @@ void LanguageTest::dutchStaysAsWritten()
     QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Ongedaan maken"));
 }
 
-QTEST_MAIN(LanguageTest)
+VEXMOOR_TEST(tst_language, LanguageTest)
 #include "tst_language.moc"

@@ -1,3 +1,4 @@
+#include "QtTestMain.h"
 #include "ui/AddressDialog.h"
 #include "ui/CellEdit.h"
 #include "PrivateConfig.h"
@@ -548,5 +549,5 @@ void MainWindowTest::chatPanelSaysWhenAnswersCannotArrive()
              qPrintable(status));
 }
 
-QTEST_MAIN(MainWindowTest)
+VEXMOOR_TEST(tst_mainwindow, MainWindowTest)
 #include "tst_mainwindow.moc"

@@ -1,5 +1,6 @@
 // The words a person reads, written out once: every other test asks the
 // table for them, so a wording changes in one place and is checked here.
+#include "QtTestMain.h"
 #include "ui/Texts.h"
 
 #include <QtTest>
@@ -191,5 +192,5 @@ void TextsTest::internetTexts()
     QVERIFY(help.contains(vexmoor::ui::caption(vexmoor::ui::Caption::InviteTitle)));
 }
 
-QTEST_GUILESS_MAIN(TextsTest)
+VEXMOOR_TEST_GUILESS(tst_texts, TextsTest)
 #include "tst_texts.moc"

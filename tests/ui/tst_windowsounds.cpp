@@ -1,6 +1,7 @@
 // What a person hears of the window: a partner's moves, muted and not,
 // through a real socket and a real sound server of the test's own, whose
 // output is recorded.
+#include "QtTestMain.h"
 #include "Hearing.h"
 #include "MonitorRecording.h"
 #include "PrivateSoundServer.h"
@@ -151,5 +152,5 @@ void TestWindowSounds::muteSilencesTheMoveButNotTheLoss()
              qPrintable(QStringLiteral("heard %1 ms of the loss's %2 ms").arg(heard.ms()).arg(loss.ms())));
 }
 
-QTEST_MAIN(TestWindowSounds)
+VEXMOOR_TEST(tst_windowsounds, TestWindowSounds)
 #include "tst_windowsounds.moc"
