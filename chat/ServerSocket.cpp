@@ -119,7 +119,7 @@ void ServerSocket::readFromClient(const QByteArray& bytes, Utf8Stream& decoder)
     log_.addReceived(text);
     events_.chatLogChanged();
     feedback_.playLinkSound(game::LinkSound::Message);
-    feedback_.flashWindow();
+    feedback_.askForAttention();
 }
 
 void ServerSocket::clientLeft(connection::ByteStream& client)
