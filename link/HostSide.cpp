@@ -9,8 +9,7 @@ namespace vexmoor::link {
 HostSide::HostSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, std::uint16_t port)
     : events_(events), feedback_(feedback), outbox_(outbox), listenPort_(port)
 {
-    QObject::connect(&listener_, &connection::Listener::accepted, &listener_,
-                     [this](connection::Stream* client) { take(client); });
+    listener_.handOverTo([this](connection::StreamPtr client) { take(std::move(client)); });
 }
 
 void HostSide::listen()
@@ -51,9 +50,8 @@ bool HostSide::welcome(connection::ByteStreamPtr partner)
     return true;
 }
 
-void HostSide::take(connection::Stream* client)
+void HostSide::take(connection::ByteStreamPtr stream)
 {
-    connection::ByteStreamPtr stream(client);
     if (partnerLink_ && !partnerLink_->ended()) {
         // One partner at a time: the newcomer goes with nothing written,
         // unless the last one is only leaving still.

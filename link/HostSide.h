@@ -45,7 +45,7 @@ public:
     const Connection* partnerLink() const { return partnerLink_.get(); }
 
 private:
-    void take(connection::Stream* client);
+    void take(connection::ByteStreamPtr stream);
     void serve(connection::ByteStreamPtr stream);
     void partnerArrived(const std::string& address);
     void partnerEnded(Connection::End end, const std::string& reason);

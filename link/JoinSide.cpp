@@ -11,8 +11,7 @@ JoinSide::JoinSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox,
     : events_(events), feedback_(feedback), outbox_(outbox), connectPort_(connectPort),
       hostFile_(std::move(hostFile))
 {
-    QObject::connect(&dialer_, &connection::Dialer::connected, &dialer_,
-                     [this](connection::Stream* stream) { linkEstablished(connection::StreamPtr(stream)); });
+    dialer_.handOverTo([this](connection::StreamPtr stream) { linkEstablished(std::move(stream)); });
     QObject::connect(&dialer_, &connection::Dialer::failed, &dialer_,
                      [this](connection::SocketError, const QString& reason) { attemptFailed(reason); });
 }

@@ -11,10 +11,8 @@ RelayInvitation::RelayInvitation(std::optional<net::PartnerAddress> relay,
       meeting_(std::make_unique<relay::RelayMeeting>())
 {
     meeting_->setPartnerBound(partnerBound);
-    QObject::connect(meeting_.get(), &relay::RelayMeeting::met, meeting_.get(),
-                     [this](relay::RelayStream* game, relay::RelayStream* chat) {
-                         onMet(relay::RelayStreamPtr(game), relay::RelayStreamPtr(chat));
-                     });
+    meeting_->handOverTo(
+        [this](relay::RelayStreamPtr game, relay::RelayStreamPtr chat) { onMet(std::move(game), std::move(chat)); });
     QObject::connect(meeting_.get(), &relay::RelayMeeting::failed, meeting_.get(),
                      [this](relay::RelayFailure failure, const QString& reason) { onFailed(failure, reason); });
 }
