@@ -18,6 +18,8 @@ JoinSide::JoinSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox,
 
 std::string JoinSide::rememberedAddress() const
 {
+    if (hostFileStale_)
+        return hostAddress_;
     return readHostFile(hostFile_).value_or(std::string());
 }
 
@@ -25,7 +27,9 @@ void JoinSide::join()
 {
     outbox_.discard();
     abandonAttempt();
-    if (auto address = readHostFile(hostFile_))
+    // A host file that could not take the address typed last holds an
+    // older one, or none: what was typed is offered again instead.
+    if (auto address = hostFileStale_ ? std::nullopt : readHostFile(hostFile_))
         hostAddress_ = *address;
 
     const auto answer = events_.askAddress(hostAddress_);
@@ -34,7 +38,7 @@ void JoinSide::join()
     hostAddress_ = *answer;
     if (!hostAddress_.empty())
         clientHost_ = hostAddress_;
-    writeHostFile(hostFile_, hostAddress_);
+    hostFileStale_ = !writeHostFile(hostFile_, hostAddress_);
 
     // In the window the dialog's focus change has ended an open link by
     // now; end it here too, so the new attempt starts from a closed client.

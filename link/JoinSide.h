@@ -40,7 +40,9 @@ public:
     bool connected() const { return link_ && link_->open(); }
     bool connecting() const { return dialer_.dialing(); }
     const std::string& host() const { return clientHost_; }  // the one connected to last, as typed
-    std::string rememberedAddress() const;  // from the host file; empty when none
+    // From the host file, or the address typed last when the file could not
+    // keep it; empty when none.
+    std::string rememberedAddress() const;
     const Connection* link() const { return link_.get(); }
     // How long an attempt may take in all; tests shorten it.
     void setConnectBound(std::chrono::milliseconds bound) { dialer_.setBound(bound); }
@@ -57,6 +59,7 @@ private:
     const std::uint16_t connectPort_;
     const std::string hostFile_;
     std::string hostAddress_;                // the address entered last
+    bool hostFileStale_ = false;             // the host file did not take it
     std::string clientHost_ = "127.0.0.1";  // as typed, with its port if any
     connection::Dialer dialer_;
     ConnectionPtr link_;

@@ -2,7 +2,7 @@
 
 namespace vexmoor::net {
 
-// Owns one socket descriptor and closes it in its destructor. Move-only, so
+// Owns one socket descriptor (or a file's) and closes it in its destructor. Move-only, so
 // a descriptor has exactly one owner and is closed exactly once.
 class Socket {
 public:

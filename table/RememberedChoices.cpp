@@ -1,9 +1,14 @@
 #include "table/RememberedChoices.h"
 
+#include "net/DataFile.h"
 #include "relay/RelayAddress.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <array>
 #include <utility>
@@ -55,6 +60,44 @@ std::optional<bool> readFlag(const QSettings& settings, const QString& key)
 
 QSettings::Format format() { return QSettings::IniFormat; }
 
+// A real file holds a few hundred bytes; one beyond this is no file of ours.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+// The user's file as it lies: only a regular file, read without waiting and
+// no further than the bound. Nothing when it is missing, too large or no
+// regular file; the kind tells why.
+net::DataFile readUsersFile(const QString& file)
+{
+    return net::readDataFile(QFile::encodeName(file).toStdString(), kMaxFileBytes);
+}
+
+// Qt's reader and writer of the format open the file themselves and would
+// wait on a FIFO or read a huge file whole, so they work on a copy of the
+// bytes in a private folder of their own, never on the user's path.
+class Scratch {
+public:
+    explicit Scratch(const std::string& bytes)
+    {
+        if (!dir_.isValid())
+            return;
+        QFile file(path());
+        ok_ = file.open(QIODevice::WriteOnly) &&
+              file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    }
+    bool ok() const { return ok_; }
+    QString path() const { return dir_.filePath(QStringLiteral("vexmoor.conf")); }
+    // What Qt's writer left there; empty when it wrote nothing.
+    QByteArray bytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
 }  // namespace
 
 std::optional<std::string> acceptablePlayerName(const std::string& typed)
@@ -83,11 +126,13 @@ std::optional<std::string> acceptablePlayerName(const std::string& typed)
 
 RememberedChoices::RememberedChoices(QString file) : file_(std::move(file)) {}
 
+// Where QSettings keeps an application's INI file in the user's scope
+// (".ini" is its name for the format), found without making a QSettings for
+// the place, which would read the file there at once.
 QString RememberedChoices::usersFile()
 {
-    return QSettings(format(), QSettings::UserScope, QStringLiteral("vexmoor"),
-                     QStringLiteral("vexmoor"))
-        .fileName();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/vexmoor/vexmoor.ini");
 }
 
 Choices RememberedChoices::read() const
@@ -95,7 +140,13 @@ Choices RememberedChoices::read() const
     Choices choices;
     if (file_.isEmpty())
         return choices;
-    QSettings settings(file_, format());
+    const net::DataFile file = readUsersFile(file_);
+    if (file.kind != net::DataFile::Kind::Regular || !file.whole)
+        return choices;
+    const Scratch scratch(file.bytes);
+    if (!scratch.ok())
+        return choices;
+    QSettings settings(scratch.path(), format());
     if (settings.status() != QSettings::NoError)
         return choices;
     if (const std::optional<bool> muted = readFlag(settings, kMuted))
@@ -133,30 +184,46 @@ void RememberedChoices::rememberPlayerName(const std::string& name)
     write(kPlayerName, QString::fromStdString(name));
 }
 
-// Read, changed and written back whole (QSettings writes a new file and
-// renames it over the old), so two copies' choices mix rather than clash.
-// A file that does not parse holds nothing to keep: it is written afresh;
-// one that cannot be read or written keeps nothing new.
+// Read, changed and written back whole, so two copies' choices mix rather
+// than clash; the new file is written beside the old and renamed over it,
+// so a write that fails leaves the old one whole. A file that does not
+// parse (or is too large to be ours) holds nothing to keep: it is written
+// afresh; one that cannot be read, or is no regular file, keeps nothing new.
 void RememberedChoices::write(const QString& key, const QString& value)
 {
     if (file_.isEmpty())
         return;
+    const net::DataFile file = readUsersFile(file_);
+    if (file.kind == net::DataFile::Kind::Unusable)
+        return;
+    const Scratch scratch(file.kind == net::DataFile::Kind::Regular && file.whole ? file.bytes
+                                                                                 : std::string());
+    if (!scratch.ok())
+        return;
+    const auto change = [&](QSettings& settings) {
+        if (value.isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, value);
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    };
+    bool changed = false;
+    bool garbage = false;
     {
-        QSettings settings(file_, format());
-        if (settings.status() == QSettings::NoError) {
-            if (value.isEmpty())
-                settings.remove(key);
-            else
-                settings.setValue(key, value);
-            settings.sync();
-        }
-        if (settings.status() != QSettings::FormatError)
-            return;
+        QSettings settings(scratch.path(), format());
+        garbage = settings.status() == QSettings::FormatError;
+        changed = !garbage && change(settings);
     }
-    QFile::remove(file_);
-    QSettings settings(file_, format());
-    if (!value.isEmpty())
-        settings.setValue(key, value);
+    if (garbage) {
+        QFile::remove(scratch.path());
+        QSettings settings(scratch.path(), format());
+        changed = change(settings);
+    }
+    if (!changed)
+        return;
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    net::replaceDataFile(QFile::encodeName(file_).toStdString(), scratch.bytes().toStdString());
 }
 
 }  // namespace vexmoor::table

@@ -43,7 +43,7 @@ public:
     explicit RememberedChoices(QString file);
 
     // The user's file in the desktop's place for settings:
-    // $XDG_CONFIG_HOME/vexmoor/vexmoor.conf (~/.config when unset).
+    // $XDG_CONFIG_HOME/vexmoor/vexmoor.ini (~/.config when unset).
     static QString usersFile();
     const QString& file() const { return file_; }
 

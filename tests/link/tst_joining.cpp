@@ -1,3 +1,4 @@
+#include "FileKinds.h"
 #include "LinkFixture.h"
 #include "link/HostFile.h"
 #include "net/Listen.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -253,6 +255,91 @@ TEST(HostFile, ReadsTheFirstLineAndWritesNoLineBreak)
     }
     writeHostFile(::testing::TempDir() + "no/such/dir/host.txt", "x");  // ignored
     ::unlink(path.c_str());
+}
+
+// Whatever lies where host.txt should be, reading it neither waits (a FIFO
+// nobody writes into) nor throws (a folder) nor reads without end (/dev/zero),
+// and nothing is written into it: it reads as no file and stays as it was.
+TEST(HostFile, AnythingButARegularFileIsNoFileAndIsLeftAlone)
+{
+    const std::string path = ::testing::TempDir() + "host-kind-" + std::to_string(::getpid()) + ".txt";
+    for (const auto& kind : vexmoor::test::unusableFileKinds()) {
+        SCOPED_TRACE(kind.what);
+        vexmoor::test::removeFileKind(path);
+        ASSERT_TRUE(kind.make(path));
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        std::optional<std::string> read = "not read";
+        EXPECT_TRUE(vexmoor::test::returnsInTime([&] { read = readHostFile(path); }, path));
+        EXPECT_EQ(read, std::nullopt);
+        if (kind.mayWrite) {
+            bool written = true;
+            EXPECT_TRUE(vexmoor::test::returnsInTime([&] { written = writeHostFile(path, "10.0.0.2"); }, path));
+            EXPECT_FALSE(written);
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    vexmoor::test::removeFileKind(path);
+}
+
+// A huge file, without a line break, is read only as far as the address
+// dialog takes: 255 characters, never cut inside one.
+TEST(HostFile, AHugeFileOffersWhatTheDialogTakes)
+{
+    const std::string path = ::testing::TempDir() + "host-huge-" + std::to_string(::getpid()) + ".txt";
+    const struct {
+        const char* what;
+        std::string start;  // then zeros up to 100 MB
+        std::string offered;
+    } rows[] = {
+        {"letters", std::string(300, 'x'), std::string(kMaxAddressLength, 'x')},
+        {"two-byte characters", [] { std::string s; for (int i = 0; i < 300; ++i) s += "\xc3\xa9"; return s; }(),
+         [] { std::string s; for (std::size_t i = 0; i < kMaxAddressLength; ++i) s += "\xc3\xa9"; return s; }()},
+        {"zeros alone", "", std::string(kMaxAddressLength, '\0')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(vexmoor::test::makeSparseFile(path, row.start, 100 << 20));
+        EXPECT_EQ(readHostFile(path), row.offered);
+    }
+    ::unlink(path.c_str());
+}
+
+// A write that fails halfway (here the file size limit, as a full disk
+// would) leaves the old address whole, and no scrap of the new file beside it.
+TEST(HostFile, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    const std::string dir = ::testing::TempDir() + "host-limit-" + std::to_string(::getpid());
+    std::filesystem::create_directory(dir);
+    const std::string path = dir + "/host.txt";
+    ASSERT_TRUE(writeHostFile(path, "10.0.0.1"));
+    {
+        const vexmoor::test::FileSizeLimit limit(4);
+        EXPECT_FALSE(writeHostFile(path, "partner.example"));
+    }
+    EXPECT_EQ(fileText(path), "10.0.0.1");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    ASSERT_TRUE(writeHostFile(path, "partner.example"));
+    EXPECT_EQ(fileText(path), "partner.example");
+    std::filesystem::remove_all(dir);
+}
+
+// Where host.txt cannot keep the address (a folder stands there), the
+// address typed is still the one offered next, and the chat's.
+TEST_F(Joining, AnAddressTheHostFileCannotKeepIsOfferedAgain)
+{
+    ASSERT_EQ(::mkdir(hostFile.c_str(), 0755), 0);
+    window.answer = "no such partner";  // no address: nothing is dialed
+    link().connectToPartner();
+    EXPECT_FALSE(window.saw("ask:no such partner"));
+    window.answer = std::nullopt;
+    link().connectToPartner();
+    EXPECT_TRUE(window.saw("ask:no such partner"));
+    EXPECT_EQ(link().partnerAddress(), "no such partner");
+    ::rmdir(hostFile.c_str());
 }
 
 // Two copies on loopback, on the one event loop: moves travel both ways.

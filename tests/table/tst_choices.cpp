@@ -3,6 +3,7 @@
 // read and telling the store each change. Every file lives in a folder of
 // the test's own, never in the user's settings.
 #include "FakeRouter.h"
+#include "FileKinds.h"
 #include "TestTable.h"
 
 #include "lan/ServiceName.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,80 @@ TEST(Choices, BadFilesReadAsTheDefaults)
     ChoicesFile folder;
     QDir().mkpath(folder.path);
     expectDefaults(folder.read());
+}
+
+// Whatever lies where the file should be, reading it never waits (the
+// window would never appear on a FIFO), nor reads a huge file whole; it
+// reads as the defaults. A choice made then keeps nothing in it and leaves
+// it as it was, but for a regular file too large to be ours, which holds
+// nothing to keep and is written afresh.
+TEST(Choices, AnythingButASmallRegularFileReadsAsTheDefaultsAndIsLeftAlone)
+{
+    auto kinds = vexmoor::test::unusableFileKinds();
+    kinds.push_back({"a gigabyte", [](const std::string& path) {
+                         return vexmoor::test::makeSparseFile(path, "[sound]\nmuted=true\n", off_t(1) << 30);
+                     }});
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        ChoicesFile file;
+        QDir().mkpath(file.dir.path() + QStringLiteral("/vexmoor"));
+        const std::string path = QFile::encodeName(file.path).toStdString();
+        ASSERT_TRUE(kind.make(path));
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        Choices read;
+        read.muted = true;
+        EXPECT_TRUE(vexmoor::test::returnsInTime([&] { read = file.read(); }, path));
+        expectDefaults(read);
+
+        if (!kind.mayWrite) {
+            vexmoor::test::removeFileKind(path);
+            continue;
+        }
+        EXPECT_TRUE(vexmoor::test::returnsInTime([&] { RememberedChoices(file.path).rememberLevel(game::Level::Easy); },
+                                                 path));
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        if (S_ISREG(before.st_mode)) {
+            EXPECT_EQ(file.read().level, game::Level::Easy);
+            EXPECT_FALSE(file.read().muted);
+        } else {
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+        vexmoor::test::removeFileKind(path);
+    }
+}
+
+// A write that fails (here the file size limit, as a full disk would)
+// leaves the old file whole, and no scrap of the new one beside it.
+TEST(Choices, AWriteThatFailsLeavesTheOldFileWhole)
+{
+    ChoicesFile file;
+    const QByteArray kept = "[sound]\nmuted=true\n";
+    file.holds(kept);
+    {
+        const vexmoor::test::FileSizeLimit limit(4);
+        RememberedChoices(file.path).rememberPlayerName("Anna de Vries");
+    }
+    QFile written(file.path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), kept);
+    EXPECT_EQ(QDir(file.dir.path() + QStringLiteral("/vexmoor")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("vexmoor.conf")});
+    RememberedChoices(file.path).rememberPlayerName("Anna de Vries");
+    EXPECT_TRUE(file.read().muted);
+    EXPECT_EQ(file.read().playerName, "Anna de Vries");
+}
+
+// The file the program keeps is where QSettings keeps an application's
+// INI file for the user, as it always was.
+TEST(Choices, TheUsersFileIsWhereQSettingsKeepsIt)
+{
+    EXPECT_EQ(RememberedChoices::usersFile(),
+              QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vexmoor"),
+                        QStringLiteral("vexmoor"))
+                  .fileName());
 }
 
 // One bad value among good ones costs only itself.
