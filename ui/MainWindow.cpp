@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QToolButton>
@@ -77,6 +78,25 @@ void MainWindow::onExit()
 {
     table_->exit();
     close();
+}
+
+void MainWindow::endSession()
+{
+    // A dialog's exec() holds a loop of its own on the stack: it returns
+    // first, then the exit runs from the window's loop.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    QMetaObject::invokeMethod(this, &MainWindow::onExit, Qt::QueuedConnection);
+}
+
+void MainWindow::displayLost()
+{
+    closing_ = true;
+    table_->exit();
+    table_->windowClosing();
+    table_.reset();
 }
 
 // The separate chat program where there is one; else the chat panel,

@@ -52,6 +52,13 @@ public:
     void onConnect() { table_->connectToPartner(); }
     void onBreakLink() { table_->breakLink(); }
     void onExit();
+    // The session ends from outside (a signal): an open dialog is given up
+    // as with Cancel, then the program ends as with "Afsluiten".
+    void endSession();
+    // The display is gone and the program is ending without unwinding:
+    // the table's endings that need no window (the link, the listeners, the
+    // router's ports), and the bounded wait for the router.
+    void displayLost();
     void onOpenChat();
     void onAbout();
     void onPlayerName();

@@ -3,6 +3,7 @@
 #include "Texts.h"
 #include "MenuBarStyle.h"
 #include "Pictures.h"
+#include "SessionEnd.h"
 
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
@@ -39,5 +40,8 @@ int main(int argc, char* argv[])
     vexmoor::ui::MainWindow window(outbox, sounds, config);
     window.start();
     window.show();
+    // Logout, a hang-up or Ctrl+C end the program as "Afsluiten" does; the
+    // display going away as far as the program still can.
+    vexmoor::ui::SessionEnd sessionEnd([&window] { window.endSession(); }, [&window] { window.displayLost(); });
     return app.exec();
 }
