@@ -9,6 +9,7 @@
 #include "InviteDialog.h"
 #include "NameDialog.h"
 #include "Texts.h"
+#include "WaylandAttention.h"
 #include "chat/ChatLog.h"
 #include "testhooks/TestTrace.h"
 
@@ -238,7 +239,11 @@ void MainWindow::showSocketError(connection::SocketError error)
 
 void MainWindow::joinedLinkEnded() { QApplication::beep(); }
 
-void MainWindow::flash() { QApplication::alert(this, kFlashCount * kFlashIntervalMs); }
+void MainWindow::flash()
+{
+    QApplication::alert(this, kFlashCount * kFlashIntervalMs);
+    WaylandAttention::askFor(this);
+}
 
 void MainWindow::chatLogChanged()
 {
