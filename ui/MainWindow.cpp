@@ -10,6 +10,7 @@
 #include "NameDialog.h"
 #include "Texts.h"
 #include "WaylandAttention.h"
+#include "WaylandBell.h"
 #include "chat/ChatLog.h"
 #include "testhooks/TestTrace.h"
 
@@ -237,7 +238,11 @@ void MainWindow::showSocketError(connection::SocketError error)
     showMessageBox(socketErrorText(error));
 }
 
-void MainWindow::joinedLinkEnded() { QApplication::beep(); }
+void MainWindow::joinedLinkEnded()
+{
+    QApplication::beep();
+    WaylandBell::ringFor(this);
+}
 
 void MainWindow::flash()
 {

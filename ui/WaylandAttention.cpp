@@ -39,7 +39,7 @@ void (**listenerFunctions(const Listener& listener))(void)
 
 void WaylandAttention::askFor(QWidget* window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     auto* attention = window->findChild<WaylandAttention*>(QString(), Qt::FindDirectChildrenOnly);
     if (!attention)
@@ -49,7 +49,7 @@ void WaylandAttention::askFor(QWidget* window)
 
 WaylandAttention::WaylandAttention(QWidget* window) : QObject(window), window_(window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     if (!native)
