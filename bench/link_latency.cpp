@@ -5,7 +5,7 @@
 // between, so each one finds it asleep in its wait.
 
 #include "link/GameLink.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "link/Outbox.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
@@ -40,19 +40,21 @@ using vexmoor::net::Socket;
 constexpr int kMoves = 2000;
 
 // Stamps the moment a line reaches the window, and ends the wait for it.
-class QuietWindow : public vexmoor::link::LinkWindow {
+class QuietWindow : public vexmoor::link::LinkEvents {
 public:
     void setStatus(vexmoor::game::Status status, const std::string&) override
     {
         connected = status == vexmoor::game::Status::ConnectedTo;
     }
-    void setListenChecked(bool) override {}
+    void setServerListening(bool) override {}
     void joinedLinkEnded() override {}
     void showProblem(const vexmoor::link::Problem& problem) override
     {
         std::fprintf(stderr, "%s\n", problem.reason.c_str());
     }
     void hostedPartnerArrived() override {}
+    void linkUp(vexmoor::link::LinkSide, const std::string&) override {}
+    void linkDown(vexmoor::link::LinkSide, const vexmoor::link::LinkEnd&) override {}
     void applyLine(const std::string&) override
     {
         applied = Clock::now();
@@ -73,7 +75,7 @@ class QuietFeedback : public vexmoor::game::Feedback {
 public:
     void playLinkSound(vexmoor::game::LinkSound) override {}
     void playResultSound(vexmoor::game::ResultSound) override {}
-    void flashWindow() override {}
+    void askForAttention() override {}
 };
 
 struct Copy {

@@ -6,7 +6,7 @@ namespace vexmoor::chat {
 
 ChatClient::ChatClient(quint16 port, QObject* parent) : QObject(parent), port_(port)
 {
-    connect(&dialer_, &connection::Dialer::connected, this, &ChatClient::onConnected);
+    dialer_.handOverTo([this](connection::StreamPtr stream) { onConnected(std::move(stream)); });
     connect(&dialer_, &connection::Dialer::failed, this, &ChatClient::onFailed);
 }
 
@@ -54,12 +54,12 @@ void ChatClient::send(const QString& host, const QString& line)
     }
 }
 
-void ChatClient::onConnected(connection::Stream* stream)
+void ChatClient::onConnected(connection::StreamPtr stream)
 {
-    stream_.reset(stream);
+    stream_ = std::move(stream);
     // The listener sends nothing; what comes anyway is not listened to.
-    connect(stream, &connection::Stream::peerClosed, this, &ChatClient::onDropped);
-    connect(stream, &connection::Stream::errorOccurred, this,
+    connect(stream_.get(), &connection::Stream::peerClosed, this, &ChatClient::onDropped);
+    connect(stream_.get(), &connection::Stream::errorOccurred, this,
             [this](connection::SocketError, const QString& reason) { onDropped(reason); });
     emit connected(host_);
     const QStringList lines = std::exchange(waiting_, {});

@@ -47,7 +47,7 @@ signals:
     void dropped(const QString& host, const QString& reason);
 
 private:
-    void onConnected(connection::Stream* stream);
+    void onConnected(connection::StreamPtr stream);
     void onFailed(connection::SocketError error, const QString& reason);
     void onDropped(const QString& reason);
     void write(const QString& line);

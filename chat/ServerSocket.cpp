@@ -11,7 +11,7 @@ ServerSocket::ServerSocket(quint16 port, ChatLog& log, ChatEvents& events,
                            game::Feedback& feedback, QObject* parent)
     : QObject(parent), port_(port), log_(log), events_(events), feedback_(feedback), server_(this)
 {
-    connect(&server_, &connection::Listener::accepted, this, &ServerSocket::take);
+    server_.handOverTo([this](connection::StreamPtr client) { take(std::move(client)); });
 }
 
 ServerSocket::~ServerSocket()
@@ -56,13 +56,17 @@ quint16 ServerSocket::serverPort() const
     return server_.serverPort();
 }
 
-void ServerSocket::take(connection::Stream* client)
+void ServerSocket::take(connection::StreamPtr accepted)
 {
     if (clients_.size() >= kMaxClients) {
         // Nothing is connected to it yet, so it can go at once.
-        delete client;
+        delete accepted.release();
         return;
     }
+    // Kept in clients_ from now on, and freed as they are (forget); a
+    // child of this listener meanwhile, so none outlives it.
+    connection::Stream* const client = accepted.release();
+    client->setParent(this);
     serve(client);
     clientConnected();
     clientAccepted(*client);
@@ -119,7 +123,7 @@ void ServerSocket::readFromClient(const QByteArray& bytes, Utf8Stream& decoder)
     log_.addReceived(text);
     events_.chatLogChanged();
     feedback_.playLinkSound(game::LinkSound::Message);
-    feedback_.flashWindow();
+    feedback_.askForAttention();
 }
 
 void ServerSocket::clientLeft(connection::ByteStream& client)

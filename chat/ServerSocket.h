@@ -8,6 +8,7 @@
 #include "connection/ByteStream.h"
 #include "connection/Listener.h"
 #include "connection/SocketError.h"
+#include "connection/Stream.h"
 #include "game/Feedback.h"
 
 namespace vexmoor::chat {
@@ -58,7 +59,7 @@ private:
     void readFromClient(const QByteArray& bytes, Utf8Stream& decoder);
     void clientLeft(connection::ByteStream& client);
 
-    void take(connection::Stream* client);
+    void take(connection::StreamPtr accepted);
     void serve(connection::ByteStream* client);
     void onClientError(connection::ByteStream& client, connection::SocketError error);
     void forget(connection::ByteStream& client);

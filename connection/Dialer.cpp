@@ -86,10 +86,12 @@ void Dialer::tryNext()
 
 void Dialer::onConnected()
 {
-    Stream* stream = stream_.release();
-    QObject::disconnect(stream, nullptr, this, nullptr);
+    StreamPtr stream = std::move(stream_);
+    QObject::disconnect(stream.get(), nullptr, this, nullptr);
     abandon();
-    emit connected(stream);
+    // A copy: the taker may set another, or let this dialer go.
+    if (const Taker take = taker_)
+        take(std::move(stream));
 }
 
 void Dialer::onError(SocketError error, const QString& reason)

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "connection/HostLookup.h"
@@ -19,10 +20,13 @@ namespace vexmoor::connection {
 // each address in the order the system gave them, once, until one
 // connects (net::Attempts). The whole attempt, lookup included, ends
 // within one bound; each address gets an equal share of what is left, so
-// one that never answers leaves time for the next.
+// one that never answers leaves time for the next. The connection, once
+// made, is handed to the one taker set, whose it is from then on.
 class Dialer : public QObject {
     Q_OBJECT
 public:
+    using Taker = std::function<void(StreamPtr stream)>;
+
     // Long enough for a partner across the world; short enough that a
     // person waits for it.
     static constexpr std::chrono::milliseconds kBound{10'000};
@@ -37,10 +41,10 @@ public:
     void abandon();
     bool dialing() const { return phase_ != Phase::Idle; }
     void setBound(std::chrono::milliseconds bound) { bound_ = bound; }
+    // Who takes each connection made; with nobody set it is closed.
+    void handOverTo(Taker taker) { taker_ = std::move(taker); }
 
 signals:
-    // The connection, handed over: its new owner frees it (StreamPtr).
-    void connected(connection::Stream* stream);
     // Every address failed, or the bound ran out; `reason` is the system's
     // words for the last failure.
     void failed(connection::SocketError error, const QString& reason);
@@ -66,6 +70,7 @@ private:
     QTimer timer_;          // its share of the bound, or the lookup's
     SocketError lastError_ = SocketError::Unknown;
     QString lastReason_;
+    Taker taker_;
 };
 
 }  // namespace vexmoor::connection

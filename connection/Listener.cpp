@@ -1,7 +1,6 @@
 #include "connection/Listener.h"
 
 #include "connection/SocketError.h"
-#include "connection/Stream.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
 
@@ -71,7 +70,10 @@ void Listener::acceptOne()
     while (listener_.valid()) {
         net::Accepted client = net::acceptClient(listener_, net::Mode::NonBlocking);
         if (client.socket.valid()) {
-            emit accepted(new Stream(std::move(client.socket), client.peer, this));
+            StreamPtr stream(new Stream(std::move(client.socket), client.peer));
+            // A copy: the taker may set another, or let this listener go.
+            if (const Taker take = taker_)
+                take(std::move(stream));
             return;
         }
         switch (net::acceptFailure(client.error)) {

@@ -5,22 +5,25 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
+#include "connection/Stream.h"
 #include "net/Socket.h"
 
 namespace vexmoor::connection {
 
-class Stream;
-
 // A listening TCP socket on the thread that owns it (the UI thread), which
-// hands over each client as a connected Stream, one per wake-up, so that
-// what the last client did (say, leave again) is seen before the next is
-// taken. Unlike QTcpServer it waits when the process is out of
-// descriptors: the pending client stays in the kernel's queue, and a
+// hands over each client as a connected Stream to its one taker, one per
+// wake-up, so that what the last client did (say, leave again) is seen
+// before the next is taken. Unlike QTcpServer it waits when the process is
+// out of descriptors: the pending client stays in the kernel's queue, and a
 // listener that kept asking for it would keep a core busy until a
 // descriptor came free.
 class Listener : public QObject {
     Q_OBJECT
 public:
+    using Taker = std::function<void(StreamPtr client)>;
+
     explicit Listener(QObject* parent = nullptr);
     ~Listener() override;
 
@@ -33,11 +36,9 @@ public:
     quint16 serverPort() const { return port_; }
     QString errorString() const { return error_; }
     int systemError() const { return systemError_; }
-
-signals:
-    // A new client, a child of this listener (as QTcpServer's are);
-    // whoever takes it may free it.
-    void accepted(connection::Stream* client);
+    // Who takes each new client, the client's from then on; with nobody
+    // set a client is closed as it comes.
+    void handOverTo(Taker taker) { taker_ = std::move(taker); }
 
 private:
     void acceptOne();
@@ -48,6 +49,7 @@ private:
     int systemError_ = 0;
     QSocketNotifier notifier_{QSocketNotifier::Read};
     QTimer backOff_;
+    Taker taker_;
 };
 
 }  // namespace vexmoor::connection

@@ -29,7 +29,7 @@ struct Side : MessagePoster, Feedback {
     }
     void playLinkSound(LinkSound) override {}
     void playResultSound(ResultSound) override {}
-    void flashWindow() override {}
+    void askForAttention() override {}
 
     void check()
     {

@@ -53,7 +53,7 @@ private:
     struct Silent : Feedback {
         void playLinkSound(LinkSound) override {}
         void playResultSound(ResultSound) override {}
-        void flashWindow() override {}
+        void askForAttention() override {}
     };
 
     bool due() const;

@@ -6,21 +6,23 @@
 
 namespace vexmoor::game {
 
-// Sounds and the window flash that the match, the link and the side chat
-// ask for. Muting is the implementation's business: callers always ask.
+// Sounds and the player's attention (the window flashes) that the match,
+// the link and the side chat ask for. Muting is the implementation's
+// business: callers always ask.
 class Feedback {
 public:
     virtual ~Feedback() = default;
     virtual void playLinkSound(LinkSound sound) = 0;
     virtual void playResultSound(ResultSound sound) = 0;
-    virtual void flashWindow() = 0;
+    virtual void askForAttention() = 0;
 };
 
-// The window's status panel, which the link and the side chat both set;
-// `address` follows Connecting and ConnectedTo.
-class StatusPanel {
+// Where the link or the side chat stands, as each tells its owner (the
+// window shows it in its status panel); `address` follows Connecting and
+// ConnectedTo.
+class StatusEvents {
 public:
-    virtual ~StatusPanel() = default;
+    virtual ~StatusEvents() = default;
     virtual void setStatus(Status status, const std::string& address = {}) = 0;
 };
 

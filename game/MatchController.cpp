@@ -137,7 +137,7 @@ void MatchController::applyPartnerLine(const std::string& text)
         return;
     board_.place(n, partnerMark());
     feedback_.playLinkSound(LinkSound::Message);
-    feedback_.flashWindow();
+    feedback_.askForAttention();
     state_.waitingForPartner = false;
     judgePartnerMove();
 }

@@ -5,10 +5,10 @@
 
 namespace vexmoor::link {
 
-GameLink::GameLink(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, LinkConfig config)
-    : window_(window), outbox_(outbox),
-      join_(std::make_unique<JoinSide>(window, feedback, outbox, config.connectPort, config.hostFile)),
-      host_(std::make_unique<HostSide>(window, feedback, outbox, config.listenPort))
+GameLink::GameLink(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, LinkConfig config)
+    : events_(events), outbox_(outbox),
+      join_(std::make_unique<JoinSide>(events, feedback, outbox, config.connectPort, config.hostFile)),
+      host_(std::make_unique<HostSide>(events, feedback, outbox, config.listenPort))
 {
 }
 
@@ -42,8 +42,8 @@ void GameLink::joinThrough(connection::ByteStreamPtr partner)
 
 void GameLink::breakLink()
 {
-    window_.setSideChatActive(true);
-    window_.setStatus(game::Status::Listening);
+    events_.setSideChatActive(true);
+    events_.setStatus(game::Status::Listening);
     if (!host_->hosting())
         join_->disconnect();
     host_->deactivate();
@@ -52,7 +52,7 @@ void GameLink::breakLink()
 
 void GameLink::endForExit()
 {
-    window_.setSideChatActive(false);
+    events_.setSideChatActive(false);
     if (!host_->hosting())
         join_->disconnect();
     host_->deactivate();

@@ -2,7 +2,7 @@
 
 #include "connection/ByteStream.h"
 #include "game/Feedback.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "link/Outbox.h"
 
 #include <chrono>
@@ -30,7 +30,7 @@ struct LinkConfig {
 // no call waits for the network.
 class GameLink {
 public:
-    GameLink(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, LinkConfig config = {});
+    GameLink(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, LinkConfig config = {});
     ~GameLink();
     GameLink(const GameLink&) = delete;
     GameLink& operator=(const GameLink&) = delete;
@@ -75,7 +75,7 @@ public:
     void setConnectBound(std::chrono::milliseconds bound);
 
 private:
-    LinkWindow& window_;
+    LinkEvents& events_;
     Outbox& outbox_;
     std::unique_ptr<JoinSide> join_;
     std::unique_ptr<HostSide> host_;

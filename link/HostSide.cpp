@@ -6,30 +6,29 @@
 
 namespace vexmoor::link {
 
-HostSide::HostSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t port)
-    : window_(window), feedback_(feedback), outbox_(outbox), listenPort_(port)
+HostSide::HostSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, std::uint16_t port)
+    : events_(events), feedback_(feedback), outbox_(outbox), listenPort_(port)
 {
-    QObject::connect(&listener_, &connection::Listener::accepted, &listener_,
-                     [this](connection::Stream* client) { take(client); });
+    listener_.handOverTo([this](connection::StreamPtr client) { take(std::move(client)); });
 }
 
 void HostSide::listen()
 {
-    window_.setStatus(game::Status::Listening);
+    events_.setStatus(game::Status::Listening);
     if (!listener_.isListening() && !listener_.listen(QString(), listenPort_)) {
-        window_.setStatus(game::Status::ListenFailed);
-        window_.setListenChecked(false);
-        window_.showProblem({Problem::Kind::CannotListen, net::systemErrorText(listener_.systemError()), listenPort_});
+        events_.setStatus(game::Status::ListenFailed);
+        events_.setServerListening(false);
+        events_.showProblem({Problem::Kind::CannotListen, net::systemErrorText(listener_.systemError()), listenPort_});
         return;
     }
-    window_.setListenChecked(true);
+    events_.setServerListening(true);
 }
 
 void HostSide::yieldToJoining()
 {
     hosting_ = false;
     deactivate();
-    window_.setListenChecked(false);
+    events_.setServerListening(false);
 }
 
 void HostSide::deactivate()
@@ -38,7 +37,7 @@ void HostSide::deactivate()
     nextPartner_.reset();
     if (partnerLink_ && !partnerLink_->ended()) {
         partnerLink_->close();
-        partnerLeft();
+        partnerLeft({LinkEnd::How::EndedHere, {}});
     }
     partnerLink_.reset();
 }
@@ -51,9 +50,8 @@ bool HostSide::welcome(connection::ByteStreamPtr partner)
     return true;
 }
 
-void HostSide::take(connection::Stream* client)
+void HostSide::take(connection::ByteStreamPtr stream)
 {
-    connection::ByteStreamPtr stream(client);
     if (partnerLink_ && !partnerLink_->ended()) {
         // One partner at a time: the newcomer goes with nothing written,
         // unless the last one is only leaving still.
@@ -68,7 +66,7 @@ void HostSide::serve(connection::ByteStreamPtr stream)
 {
     partnerLink_ = ConnectionPtr(new Connection(
         std::move(stream), outbox_,
-        {[this](const std::string& line) { window_.applyLine(line); },
+        {[this](const std::string& line) { events_.applyLine(line); },
          [this](Connection::End end, const std::string& reason) { partnerEnded(end, reason); }}));
     partnerArrived(partnerLink_->peerAddress());
     // The new game may have posted "C": it goes first, before anything
@@ -76,38 +74,43 @@ void HostSide::serve(connection::ByteStreamPtr stream)
     // meanwhile.
     if (partnerLink_)
         partnerLink_->startSending();
-    window_.linkChanged();
+    events_.linkChanged();
 }
 
 void HostSide::partnerArrived(const std::string& address)
 {
-    window_.setListenChecked(false);
+    events_.setServerListening(false);
     hosting_ = true;
     partner_ = address;
-    window_.setStatus(game::Status::ConnectedTo, address);
+    events_.setStatus(game::Status::ConnectedTo, address);
+    events_.linkUp(LinkSide::Hosted, address);
     feedback_.playLinkSound(game::LinkSound::Connect);
-    window_.hostedPartnerArrived();
+    events_.hostedPartnerArrived();
 }
 
 void HostSide::partnerEnded(Connection::End end, const std::string& reason)
 {
     if (end == Connection::End::Failed) {
-        window_.setStatus(game::Status::InternalError);
-        window_.showProblem({Problem::Kind::HostingError, reason});
+        events_.setStatus(game::Status::InternalError);
+        events_.showProblem({Problem::Kind::HostingError, reason});
     }
-    partnerLeft();
-    window_.linkChanged();
+    if (end == Connection::End::Failed)
+        partnerLeft({LinkEnd::How::Failed, reason});
+    else
+        partnerLeft({LinkEnd::How::ClosedByPartner, {}});
+    events_.linkChanged();
     if (nextPartner_) {
         partnerLink_.reset();
         serve(std::move(nextPartner_));
     }
 }
 
-void HostSide::partnerLeft()
+void HostSide::partnerLeft(const LinkEnd& end)
 {
     partner_.clear();
-    window_.setStatus(game::Status::Listening);
+    events_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
+    events_.linkDown(LinkSide::Hosted, end);
 }
 
 }  // namespace vexmoor::link

@@ -3,7 +3,7 @@
 #include "connection/Listener.h"
 #include "game/Feedback.h"
 #include "link/Connection.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "link/Outbox.h"
 
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace vexmoor::link {
 // Everything runs on the UI thread, in the order the network brings it.
 class HostSide {
 public:
-    HostSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t port);
+    HostSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, std::uint16_t port);
     HostSide(const HostSide&) = delete;
     HostSide& operator=(const HostSide&) = delete;
 
@@ -45,13 +45,13 @@ public:
     const Connection* partnerLink() const { return partnerLink_.get(); }
 
 private:
-    void take(connection::Stream* client);
+    void take(connection::ByteStreamPtr stream);
     void serve(connection::ByteStreamPtr stream);
     void partnerArrived(const std::string& address);
     void partnerEnded(Connection::End end, const std::string& reason);
-    void partnerLeft();
+    void partnerLeft(const LinkEnd& end);
 
-    LinkWindow& window_;
+    LinkEvents& events_;
     game::Feedback& feedback_;
     Outbox& outbox_;
     const std::uint16_t listenPort_;

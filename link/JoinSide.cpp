@@ -6,13 +6,12 @@
 
 namespace vexmoor::link {
 
-JoinSide::JoinSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t connectPort,
+JoinSide::JoinSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, std::uint16_t connectPort,
                    std::string hostFile)
-    : window_(window), feedback_(feedback), outbox_(outbox), connectPort_(connectPort),
+    : events_(events), feedback_(feedback), outbox_(outbox), connectPort_(connectPort),
       hostFile_(std::move(hostFile))
 {
-    QObject::connect(&dialer_, &connection::Dialer::connected, &dialer_,
-                     [this](connection::Stream* stream) { linkEstablished(connection::StreamPtr(stream)); });
+    dialer_.handOverTo([this](connection::StreamPtr stream) { linkEstablished(std::move(stream)); });
     QObject::connect(&dialer_, &connection::Dialer::failed, &dialer_,
                      [this](connection::SocketError, const QString& reason) { attemptFailed(reason); });
 }
@@ -29,7 +28,7 @@ void JoinSide::join()
     if (auto address = readHostFile(hostFile_))
         hostAddress_ = *address;
 
-    const auto answer = window_.askAddress(hostAddress_);
+    const auto answer = events_.askAddress(hostAddress_);
     if (!answer)
         return;
     hostAddress_ = *answer;
@@ -42,16 +41,16 @@ void JoinSide::join()
     disconnect();
     close();
     // A game code, say: the window meets the partner its own way.
-    if (window_.meetElsewhere(clientHost_))
+    if (events_.meetElsewhere(clientHost_))
         return;
     // Text that is no address is told as a host that cannot be found, as
     // the lookup of such text always told it.
     const std::optional<net::PartnerAddress> partner = net::parsePartnerAddress(clientHost_, connectPort_);
     if (!partner) {
-        window_.showProblem({Problem::Kind::CannotConnect, net::hostNotFoundText()});
+        events_.showProblem({Problem::Kind::CannotConnect, net::hostNotFoundText()});
         return;
     }
-    window_.setStatus(game::Status::Connecting, clientHost_);
+    events_.setStatus(game::Status::Connecting, clientHost_);
     // A name is looked up for IPv4 alone, as the game has always done; an
     // IPv6 address, which only a person who means IPv6 types, is taken as it is.
     dialer_.dial(QString::fromStdString(partner->host), partner->port, net::Family::IPv4);
@@ -67,33 +66,38 @@ void JoinSide::joinThrough(connection::ByteStreamPtr stream)
 void JoinSide::linkEstablished(connection::ByteStreamPtr stream)
 {
     link_ = ConnectionPtr(new Connection(std::move(stream), outbox_,
-                                         {[this](const std::string& line) { window_.applyLine(line); },
-                                          [this](Connection::End end, const std::string&) { linkEnded(end); }}));
-    window_.setStatus(game::Status::ConnectedTo, clientHost_);
+                                         {[this](const std::string& line) { events_.applyLine(line); },
+                                          [this](Connection::End end, const std::string& reason) { linkEnded(end, reason); }}));
+    events_.setStatus(game::Status::ConnectedTo, clientHost_);
+    events_.linkUp(LinkSide::Joined, clientHost_);
     feedback_.playLinkSound(game::LinkSound::Connect);
-    window_.setListenChecked(false);
+    events_.setServerListening(false);
     outbox_.discard();
     // A window handler may have ended the link meanwhile.
     if (link_)
         link_->startSending();
-    window_.linkChanged();
+    events_.linkChanged();
 }
 
 void JoinSide::attemptFailed(const QString& reason)
 {
-    window_.setStatus(game::Status::Listening);
-    window_.showProblem({Problem::Kind::CannotConnect, reason.toStdString()});
-    window_.linkChanged();
+    events_.setStatus(game::Status::Listening);
+    events_.showProblem({Problem::Kind::CannotConnect, reason.toStdString()});
+    events_.linkChanged();
 }
 
 // From the far side the link ends with the system's beep when it closed
 // between lines, and silently when it failed; either way the window's
 // status stays as it was.
-void JoinSide::linkEnded(Connection::End end)
+void JoinSide::linkEnded(Connection::End end, const std::string& reason)
 {
-    if (end == Connection::End::Closed)
-        window_.joinedLinkEnded();
-    window_.linkChanged();
+    if (end == Connection::End::Closed) {
+        events_.joinedLinkEnded();
+        events_.linkDown(LinkSide::Joined, {LinkEnd::How::ClosedByPartner, {}});
+    } else {
+        events_.linkDown(LinkSide::Joined, {LinkEnd::How::Failed, reason});
+    }
+    events_.linkChanged();
 }
 
 void JoinSide::abandonAttempt()
@@ -101,7 +105,7 @@ void JoinSide::abandonAttempt()
     if (!dialer_.dialing())
         return;
     dialer_.abandon();
-    window_.setStatus(game::Status::Listening);
+    events_.setStatus(game::Status::Listening);
 }
 
 void JoinSide::disconnect()
@@ -113,19 +117,23 @@ void JoinSide::disconnect()
     disconnected();
     // The link's end as the far side's would be told: this side's close
     // is no failure.
-    window_.joinedLinkEnded();
+    events_.joinedLinkEnded();
+    events_.linkDown(LinkSide::Joined, {LinkEnd::How::EndedHere, {}});
 }
 
 void JoinSide::disconnected()
 {
-    window_.setStatus(game::Status::Listening);
+    events_.setStatus(game::Status::Listening);
     feedback_.playLinkSound(game::LinkSound::Disconnect);
 }
 
 void JoinSide::close()
 {
     dialer_.abandon();
+    const bool wasUp = link_ && !link_->ended();
     link_.reset();
+    if (wasUp)
+        events_.linkDown(LinkSide::Joined, {LinkEnd::How::EndedHere, {}});
 }
 
 }  // namespace vexmoor::link

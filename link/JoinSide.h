@@ -3,7 +3,7 @@
 #include "connection/Dialer.h"
 #include "game/Feedback.h"
 #include "link/Connection.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "link/Outbox.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace vexmoor::link {
 // made on the UI thread.
 class JoinSide {
 public:
-    JoinSide(LinkWindow& window, game::Feedback& feedback, Outbox& outbox, std::uint16_t connectPort,
+    JoinSide(LinkEvents& events, game::Feedback& feedback, Outbox& outbox, std::uint16_t connectPort,
              std::string hostFile);
     JoinSide(const JoinSide&) = delete;
     JoinSide& operator=(const JoinSide&) = delete;
@@ -33,7 +33,8 @@ public:
     void disconnect();
     // Abandons an attempt under way; a link that stands is left alone.
     void abandonAttempt();
-    // Ends everything without a word.
+    // Ends everything without a word: no status, no sound; a link that was
+    // up is told gone, ended here.
     void close();
 
     bool connected() const { return link_ && link_->open(); }
@@ -47,10 +48,10 @@ public:
 private:
     void linkEstablished(connection::ByteStreamPtr stream);
     void attemptFailed(const QString& reason);
-    void linkEnded(Connection::End end);
+    void linkEnded(Connection::End end, const std::string& reason);
     void disconnected();
 
-    LinkWindow& window_;
+    LinkEvents& events_;
     game::Feedback& feedback_;
     Outbox& outbox_;
     const std::uint16_t connectPort_;

@@ -1,7 +1,5 @@
 #include "relay/RelayDialer.h"
 
-#include "relay/RelayStream.h"
-
 namespace vexmoor::relay {
 
 RelayDialer::RelayDialer(QObject* parent) : QObject(parent)
@@ -9,7 +7,7 @@ RelayDialer::RelayDialer(QObject* parent) : QObject(parent)
     partnerTimer_.setSingleShot(true);
     connect(&partnerTimer_, &QTimer::timeout, this,
             [this] { fail(RelayFailure::NoPartner, QStringLiteral("nobody came with this code")); });
-    connect(&dialer_, &connection::Dialer::connected, this, &RelayDialer::onConnected);
+    dialer_.handOverTo([this](connection::StreamPtr stream) { onConnected(std::move(stream)); });
     connect(&dialer_, &connection::Dialer::failed, this,
             [this](connection::SocketError, const QString& reason) { fail(RelayFailure::Unreachable, reason); });
 }
@@ -33,9 +31,10 @@ void RelayDialer::abandon()
     secrets_ = ChannelSecrets();  // the keys, once handed on or no longer needed
 }
 
-void RelayDialer::onConnected(connection::Stream* stream)
+void RelayDialer::onConnected(connection::StreamPtr atRelay)
 {
-    stream_.reset(stream);
+    stream_ = std::move(atRelay);
+    connection::Stream* const stream = stream_.get();
     connect(stream, &connection::Stream::received, this, &RelayDialer::onAnswerBytes);
     connect(stream, &connection::Stream::peerClosed, this, [this](const QString& reason) {
         fail(RelayFailure::Closed, reason.isEmpty() ? QStringLiteral("the relay closed the connection") : reason);
@@ -54,9 +53,11 @@ void RelayDialer::onAnswerBytes(const QByteArray& bytes)
         return;
     case Answer::Ok: {
         QObject::disconnect(stream_.get(), nullptr, this, nullptr);
-        auto* paired = new RelayStream(std::move(stream_), secrets_, reader_.takeRest());
+        RelayStreamPtr paired(new RelayStream(std::move(stream_), secrets_, reader_.takeRest()));
         abandon();
-        emit connected(paired);
+        // A copy: the taker may set another, or let this dialer go.
+        if (const Taker take = taker_)
+            take(std::move(paired));
         return;
     }
     case Answer::BadHandshake:

@@ -5,15 +5,15 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "connection/Dialer.h"
 #include "relay/Handshake.h"
+#include "relay/RelayStream.h"
 #include "relay/Secrets.h"
 
 namespace vexmoor::relay {
-
-class RelayStream;
 
 // Why no partner was reached through the relay.
 enum class RelayFailure {
@@ -26,11 +26,13 @@ enum class RelayFailure {
 // One attempt to meet the partner at the relay, without waiting: connect
 // (connection::Dialer, within its bound), send the handshake, read the
 // answer; once the relay pairs the two, the connection is handed over,
-// encrypted, as a RelayStream. Whatever it comes to is told from the event
-// loop.
+// encrypted, as a RelayStream, to the one taker set. Whatever it comes to
+// is told from the event loop.
 class RelayDialer : public QObject {
     Q_OBJECT
 public:
+    using Taker = std::function<void(RelayStreamPtr stream)>;
+
     // How long a side waits for its partner at the relay. The host shows
     // the code and waits while it is read out and typed; the guest comes
     // second, so the host is there already unless the code is wrong or
@@ -48,15 +50,15 @@ public:
     bool dialing() const { return dialer_.dialing() || stream_ != nullptr; }
     // Instead of kHostWait or kGuestWait, from the next dial on.
     void setPartnerBound(std::chrono::milliseconds bound) { partnerBound_ = bound; }
+    // Who takes the connection to the partner once paired; with nobody set
+    // it is closed.
+    void handOverTo(Taker taker) { taker_ = std::move(taker); }
 
 signals:
-    // The connection to the partner, handed over: its new owner frees it
-    // (RelayStreamPtr).
-    void connected(relay::RelayStream* stream);
     void failed(relay::RelayFailure failure, const QString& reason);
 
 private:
-    void onConnected(connection::Stream* stream);
+    void onConnected(connection::StreamPtr stream);
     void onAnswerBytes(const QByteArray& bytes);
     void fail(RelayFailure failure, const QString& reason);
 
@@ -67,6 +69,7 @@ private:
     std::chrono::milliseconds partnerBound_{0};  // 0: by role
     std::chrono::milliseconds wait_{0};
     QTimer partnerTimer_;
+    Taker taker_;
 };
 
 }  // namespace vexmoor::relay

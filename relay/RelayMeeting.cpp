@@ -7,11 +7,11 @@ RelayMeeting::RelayMeeting(QObject* parent) : QObject(parent)
     connect(&keyJob_, &CodeKeyJob::derived, this, &RelayMeeting::onKey);
     for (RelayDialer* dialer : {&game_, &chat_}) {
         connect(dialer, &RelayDialer::failed, this, &RelayMeeting::fail);
-        connect(dialer, &RelayDialer::connected, this, [this, dialer](RelayStream* stream) {
+        dialer->handOverTo([this, dialer](RelayStreamPtr stream) {
             // Nothing of the partner's is read until both are handed over
             // together: nobody listens to this one yet.
             stream->pauseReading(true);
-            (dialer == &game_ ? gameStream_ : chatStream_).reset(stream);
+            (dialer == &game_ ? gameStream_ : chatStream_) = std::move(stream);
             onPaired();
         });
     }
@@ -59,9 +59,11 @@ void RelayMeeting::onPaired()
     // event loop turns again.
     gameStream_->pauseReading(false);
     chatStream_->pauseReading(false);
-    RelayStream* game = gameStream_.release();
-    RelayStream* chat = chatStream_.release();
-    emit met(game, chat);
+    RelayStreamPtr game = std::move(gameStream_);
+    RelayStreamPtr chat = std::move(chatStream_);
+    // A copy: the taker may set another, or let this meeting go.
+    if (const Taker take = taker_)
+        take(std::move(game), std::move(chat));
 }
 
 void RelayMeeting::fail(RelayFailure failure, const QString& reason)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,11 +17,14 @@ namespace vexmoor::relay {
 
 // One game's meeting at the relay by its code: the code's key derived off
 // the UI thread, then both channels dialled, the game's and the side chat's.
-// The two are met when both are paired; if either fails, the meeting does.
-// Whatever it comes to is told from the event loop.
+// The two are met when both are paired, and handed together to the one
+// taker set; if either fails, the meeting does. Whatever it comes to is
+// told from the event loop.
 class RelayMeeting : public QObject {
     Q_OBJECT
 public:
+    using Taker = std::function<void(RelayStreamPtr game, RelayStreamPtr chat)>;
+
     explicit RelayMeeting(QObject* parent = nullptr);
     ~RelayMeeting() override;
 
@@ -31,11 +35,10 @@ public:
     void abandon();
     // Instead of the role's wait for the partner, from the next meeting on.
     void setPartnerBound(std::chrono::milliseconds bound);
+    // Who takes both connections once met; with nobody set they are closed.
+    void handOverTo(Taker taker) { taker_ = std::move(taker); }
 
 signals:
-    // Both connections, handed over: their new owners free them
-    // (RelayStreamPtr).
-    void met(relay::RelayStream* game, relay::RelayStream* chat);
     void failed(relay::RelayFailure failure, const QString& reason);
 
 private:
@@ -51,6 +54,7 @@ private:
     QString relayHost_;
     quint16 relayPort_ = 0;
     Role role_ = Role::Host;
+    Taker taker_;
 };
 
 }  // namespace vexmoor::relay

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "chat/ChatEvents.h"
-#include "game/ComputerPlayer.h"
 #include "game/Feedback.h"
 #include "game/MatchController.h"
 #include "game/PartnerRoute.h"
 #include "lan/Discovery.h"
 #include "link/GameLink.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "net/PartnerAddress.h"
-#include "relay/RelayDialer.h"
-#include "relay/Secrets.h"
-#include "table/LinkFeedback.h"
-#include "table/QueuedCalls.h"
+#include "relay/RelayStream.h"
+#include "table/ComputerSeat.h"
+#include "table/NetworkPresence.h"
+#include "table/RelayInvitation.h"
 #include "table/RememberedChoices.h"
+#include "table/ScreenReaderNews.h"
+#include "table/SideChat.h"
 #include "table/TableView.h"
-#include "wan/InternetReach.h"
+#include "table/ViewRefresh.h"
+#include "wan/Reach.h"
 
 #include <QObject>
 #include <QString>
@@ -26,26 +27,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
-
-namespace vexmoor::chat {
-class ChatClient;
-class ChatLog;
-class ServerSocket;
-}
-
-namespace vexmoor::game {
-class ComputerPartner;
-}
-
-namespace vexmoor::lan {
-class Announcement;
-}
-
-namespace vexmoor::relay {
-class RelayMeeting;
-class RelayStream;
-}
 
 namespace vexmoor::sound {
 class SoundPlayer;
@@ -78,28 +59,22 @@ struct TableConfig {
     std::chrono::milliseconds relayPartnerBound{0};
     // What the player chose in earlier runs, and the store each new choice
     // is told to (muted, the computer's level, the internet switch, the
-    // name on the network); without one (tests) nothing is kept.
+    // name on the network); the one made here (tests) keeps nothing.
     Choices choices;
-    std::shared_ptr<RememberedChoices> remember;
+    std::shared_ptr<RememberedChoices> remember = std::make_shared<RememberedChoices>();
 };
 
-// What opening the side chat came to.
-struct ChatOpening {
-    bool ownProgram = false;  // the separate chat program was started instead
-    std::string partner;      // whom the panel offers to talk to, if anyone
-    QString listenProblem;    // why the partner's answers cannot arrive, if they cannot
-};
-
-// The table two players sit at: it owns the match, the game link, the side
-// chat, this copy's place on the local network, its reach from the internet
-// and the computer when it plays the partner, and decides what each click,
-// menu choice, arriving partner and received line does. It tells its
-// `TableView` what to show; the view turns the player's actions into the
-// calls below. UI thread only.
+// The table two players sit at: it keeps the match and the partner's game
+// link, and mediates between them and the rest: the side chat, the
+// computer's seat, the meeting at a relay, this copy's presence on the
+// networks and the screen reader's news. It decides what each click, menu
+// choice, arriving partner and received line does, and after each such
+// event brings its `TableView` up to date; the view turns the player's
+// actions into the calls below. UI thread only.
 class GameTable : public QObject,
                   private game::Feedback,
-                  private link::LinkWindow,
-                  private chat::ChatEvents {
+                  private link::LinkEvents,
+                  private RelayInvitation::Events {
     Q_OBJECT
 public:
     GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& sounds,
@@ -146,13 +121,14 @@ public:
 
     // What the window wires its widgets to, and tests look at.
     const game::MatchController& match() const { return match_; }
-    bool playingComputer() const { return computer_ != nullptr; }
-    bool linked() const { return linkFeedback_.linked(); }
+    bool playingComputer() const { return computer_.taken(); }
+    // A partner's game link is up, hosted or joined.
+    bool linked() const { return hostedLinked_ || joinedLinked_; }
     link::GameLink& gameLink() { return *link_; }
-    chat::ServerSocket& chatListener() { return *chatListener_; }
-    chat::ChatLog& chatLog() { return *chatLog_; }
-    chat::ChatClient& chatClient() { return *chatClient_; }
-    lan::Discovery& discovery() { return *discovery_; }
+    chat::ServerSocket& chatListener() { return chat_.listener(); }
+    chat::ChatLog& chatLog() { return chat_.log(); }
+    chat::ChatClient& chatClient() { return chat_.client(); }
+    lan::Discovery& discovery() { return presence_.discovery(); }
 
 signals:
     // A partner's line (the link's or the computer's) has been applied and
@@ -163,80 +139,49 @@ private:
     // game::Feedback
     void playLinkSound(game::LinkSound sound) override;
     void playResultSound(game::ResultSound sound) override;
-    void flashWindow() override;
-    // link::LinkWindow and chat::ChatEvents
+    void askForAttention() override;
+    // link::LinkEvents
     void setStatus(game::Status status, const std::string& address) override;
-    // link::LinkWindow
-    void setListenChecked(bool checked) override;
+    void setServerListening(bool checked) override;
     void joinedLinkEnded() override;
     void showProblem(const link::Problem& problem) override;
     void hostedPartnerArrived() override;
+    void linkUp(link::LinkSide side, const std::string& partner) override;
+    void linkDown(link::LinkSide side, const link::LinkEnd& end) override;
     void applyLine(const std::string& text) override;
     std::optional<std::string> askAddress(const std::string& last) override;
     bool meetElsewhere(const std::string& typed) override;
     void setSideChatActive(bool active) override;
     void linkChanged() override;
-    // chat::ChatEvents
-    void showSocketError(connection::SocketError error) override;
-    void chatLogChanged() override;
 
-    // After every change: the announcement, the ports asked of the router,
-    // the window and the news.
+    // After every event: the presence on the networks, the window and the
+    // news.
     void update();
-    void announce();
-    void wantInternetPorts();
-    void reachChanged(const wan::ReachView& reach);
-    void meetAtRelay(const std::string& letters, relay::Role role, const std::string& shownAs);
-    void metAtRelay(relay::RelayStream* game, relay::RelayStream* chat);
-    void relayFailed(relay::RelayFailure failure, const QString& reason);
-    // Only the guest's meeting: the host's invitation stays open under a
-    // dialog, as a listening server does.
-    void abandonJoiningMeeting();
-    void abandonMeeting();
+    // RelayInvitation::Events
+    void metAtRelay(relay::Role role, relay::RelayStreamPtr game, relay::RelayStreamPtr chat) override;
+    void relayFailed(relay::Role role, RelayProblem problem, const std::string& reason) override;
+    void relayAbandoned(relay::Role role) override;
     void startComputerGame();
-    void endComputerGame();
-    void gatherPartnerNews(const game::Board& before);
-    void gatherNews();
 
     TableView& view_;
     sound::SoundPlayer& sounds_;
+    const std::shared_ptr<RememberedChoices> remember_;
+    // Every way into the table that may change what it shows opens an event
+    // (`refresh_.event()`); the view is brought up to date once the
+    // outermost one is over.
+    ViewRefresh refresh_{[this] { update(); }};
     game::PartnerRoute route_;  // the player's messages: to the link or the computer
     game::MatchController match_;
-    std::unique_ptr<chat::ChatLog> chatLog_;
-    std::unique_ptr<chat::ServerSocket> chatListener_;  // the side chat's port
-    // The link's sounds, counting its links; a partner who comes ends a
-    // game against the computer.
-    LinkFeedback linkFeedback_{*this, [this] { endComputerGame(); }};
-    std::unique_ptr<game::ComputerPartner> computer_;  // while it plays the partner
-    game::Level computerLevel_ = game::Level::Medium;
-    const std::chrono::milliseconds computerPause_;
-    const std::optional<std::uint32_t> computerSeed_;
-    std::unique_ptr<lan::Discovery> discovery_;
-    std::unique_ptr<lan::Announcement> announcement_;
-    const std::string loginName_;  // announced while the player set no name
-    std::string playerName_;       // the name the player set, if any
-    const std::shared_ptr<RememberedChoices> remember_;
-    // Work raised elsewhere (the router's thread, the computer), run here in
-    // order; the window is brought up to date after each.
-    QueuedCalls queued_{*this, [this] { update(); }};
-    // The router's mapping of the listening ports; its changes come back
-    // through the queue above.
-    std::unique_ptr<wan::InternetReach> internet_;
-    wan::ReachView reach_;
-    bool internetWanted_ = false;
-    std::unique_ptr<chat::ChatClient> chatClient_;
-    // Meeting the partner at the relay: as whom, and the code as the player
-    // is shown it, while a meeting is under way.
-    const std::optional<net::PartnerAddress> relay_;
-    std::unique_ptr<relay::RelayMeeting> meeting_;
-    std::optional<relay::Role> meetingAs_;
-    std::string meetingCode_;
+    SideChat chat_;
+    ComputerSeat computer_;
+    NetworkPresence presence_;
+    RelayInvitation invitation_;
+    ScreenReaderNews news_;
+    // Whether a partner is linked, each way, as the link tells it.
+    bool hostedLinked_ = false;
+    bool joinedLinked_ = false;
     bool listening_ = false;  // the "&Luisteren" check mark
     bool closing_ = false;
-    // What the screen reader was last told of, and what it is to be told.
-    std::optional<game::MatchState> lastTold_;
-    bool linkedTold_ = false;
-    std::vector<News> news_;
     // Last, so it goes first: its links say nothing more to a table that is
     // going.
     std::unique_ptr<link::GameLink> link_;

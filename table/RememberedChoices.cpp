@@ -93,6 +93,8 @@ QString RememberedChoices::usersFile()
 Choices RememberedChoices::read() const
 {
     Choices choices;
+    if (file_.isEmpty())
+        return choices;
     QSettings settings(file_, format());
     if (settings.status() != QSettings::NoError)
         return choices;
@@ -137,6 +139,8 @@ void RememberedChoices::rememberPlayerName(const std::string& name)
 // one that cannot be read or written keeps nothing new.
 void RememberedChoices::write(const QString& key, const QString& value)
 {
+    if (file_.isEmpty())
+        return;
     {
         QSettings settings(file_, format());
         if (settings.status() == QSettings::NoError) {

@@ -38,6 +38,8 @@ std::optional<std::string> acceptablePlayerName(const std::string& typed);
 // keeps nothing.
 class RememberedChoices {
 public:
+    // Keeps nothing and reads the defaults: where no file is wanted (tests).
+    RememberedChoices() = default;
     explicit RememberedChoices(QString file);
 
     // The user's file in the desktop's place for settings:
@@ -56,7 +58,7 @@ public:
 private:
     void write(const QString& key, const QString& value);
 
-    const QString file_;
+    const QString file_;  // empty: nothing is kept
 };
 
 }  // namespace vexmoor::table

@@ -441,12 +441,12 @@ def desktop_services(session, cwd):
     env = dict(session.env, HOME=cwd, XDG_CONFIG_HOME=cwd, PULSE_STATE_PATH=cwd,
                DBUS_SESSION_BUS_ADDRESS=f"unix:path={cwd}/no-bus")
     env.pop("DISPLAY", None)
-    session._spawn(["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
+    session.spawn(["pulseaudio", "--daemonize=no", "--system=no", "-n", "--exit-idle-time=-1",
                     "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--disallow-exit",
                     "--log-target=stderr", "--load=module-null-sink",
                     "--load=module-native-protocol-unix"], env=env, log="pulseaudio.log")
     bus = os.path.join(cwd, "system_bus_socket")
-    session._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+    session.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                     f"--address=unix:path={bus}"], env=env, log="dbus.log")
     wait_for("the sound server", lambda: accepts(os.path.join(runtime, "pulse", "native")), timeout=15)
     wait_for("the system bus", lambda: accepts(bus), timeout=15)

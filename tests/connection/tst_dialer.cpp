@@ -1,8 +1,10 @@
 // Connecting without waiting: to an address at once, to a name after its
-// lookup, and within the bound to a host that never answers.
+// lookup, and within the bound to a host that never answers; a connection
+// made or accepted with nobody to take it is closed.
 
 #include "QtTestMain.h"
 #include "connection/Dialer.h"
+#include "connection/Listener.h"
 #include "net/Listen.h"
 #include "net/Lookup.h"
 #include "net/SystemError.h"
@@ -17,6 +19,7 @@
 #include <vector>
 
 using vexmoor::connection::Dialer;
+using vexmoor::connection::Listener;
 using vexmoor::connection::SocketError;
 using vexmoor::connection::Stream;
 using vexmoor::connection::StreamPtr;
@@ -29,6 +32,17 @@ constexpr int kWaitMs = 20000;  // only tells a hang from a slow machine
 net::Listening listenOnLoopback(int backlog)
 {
     return net::listenOn(net::numericAddresses("127.0.0.1", 0)->endpoints.front(), backlog, net::Mode::NonBlocking);
+}
+
+// Whether the peer of `socket` closes the connection within the wait.
+bool closedByPeer(const net::Socket& socket)
+{
+    return QTest::qWaitFor(
+        [&] {
+            char byte = 0;
+            return ::recv(socket.fd(), &byte, 1, MSG_DONTWAIT) == 0;
+        },
+        kWaitMs);
 }
 
 // A port whose listener takes no more connections: its queue is full and
@@ -77,18 +91,18 @@ private slots:
         if (!listening)
             partner.socket.close();
 
+        std::vector<StreamPtr> connected;
         Dialer dialer;
-        QSignalSpy connected(&dialer, &Dialer::connected);
+        dialer.handOverTo([&](StreamPtr stream) { connected.push_back(std::move(stream)); });
         QSignalSpy failed(&dialer, &Dialer::failed);
         dialer.dial(host, port, net::Family::IPv4);
         // Nothing is decided inside the call.
-        QCOMPARE(connected.size() + failed.size(), 0);
+        QCOMPARE(qsizetype(connected.size()) + failed.size(), 0);
         QVERIFY(dialer.dialing());
-        QTRY_COMPARE_WITH_TIMEOUT(connected.size() + failed.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(qsizetype(connected.size()) + failed.size(), 1, kWaitMs);
         QVERIFY(!dialer.dialing());
         if (reason.isEmpty()) {
-            StreamPtr stream(connected.first().at(0).value<Stream*>());
-            QCOMPARE(stream->state(), Stream::State::Connected);
+            QCOMPARE(connected.front()->state(), Stream::State::Connected);
         } else {
             QCOMPARE(failed.first().at(0).value<SocketError>(), SocketError::ConnectionRefused);
             QCOMPARE(failed.first().at(1).toString(), reason);
@@ -118,20 +132,47 @@ private slots:
     {
         SilentPort silent;
         net::Listening partner = listenOnLoopback(4);
+        std::vector<StreamPtr> connected;
         Dialer dialer;
         dialer.setBound(std::chrono::milliseconds(1000));
-        QSignalSpy connected(&dialer, &Dialer::connected);
+        dialer.handOverTo([&](StreamPtr stream) { connected.push_back(std::move(stream)); });
         QSignalSpy failed(&dialer, &Dialer::failed);
         dialer.dial(QStringLiteral("127.0.0.1"), silent.listening.port);
         dialer.abandon();
         dialer.dial(QStringLiteral("127.0.0.1"), silent.listening.port);
         QTest::qWait(100);
         dialer.dial(QStringLiteral("127.0.0.1"), partner.port);
-        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, kWaitMs);
-        StreamPtr stream(connected.first().at(0).value<Stream*>());
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), std::size_t(1), kWaitMs);
         QTest::qWait(2000);  // past the bound of the abandoned ones
         QCOMPARE(failed.size(), 0);
-        QCOMPARE(connected.size(), 1);
+        QCOMPARE(connected.size(), std::size_t(1));
+    }
+
+    // What would be handed over goes nowhere and is closed, rather than
+    // left open with no owner.
+    void aConnectionNobodyTakesIsClosed()
+    {
+        Listener listener;
+        QVERIFY(listener.listen(QStringLiteral("127.0.0.1"), 0));
+        net::Connected client =
+            net::connectFirst(net::numericAddresses("127.0.0.1", listener.serverPort())->endpoints);
+        QVERIFY(client.socket.valid());
+        QVERIFY(closedByPeer(client.socket));
+
+        net::Listening partner = listenOnLoopback(4);
+        Dialer dialer;
+        QSignalSpy failed(&dialer, &Dialer::failed);
+        dialer.dial(QStringLiteral("127.0.0.1"), partner.port);
+        net::Accepted accepted;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                accepted = net::acceptClient(partner.socket, net::Mode::NonBlocking);
+                return accepted.socket.valid();
+            },
+            kWaitMs));
+        QVERIFY(closedByPeer(accepted.socket));
+        QVERIFY(!dialer.dialing());
+        QCOMPARE(failed.size(), 0);
     }
 };
 

@@ -38,8 +38,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from two_copies import Game, TITLE, join, play_out  # noqa: E402
-from xsession import Board, Failure, Session, wait_for  # noqa: E402
+from copies import Game, join, play_out  # noqa: E402
+from netns import ESTABLISHED, on_port  # noqa: E402
+from xsession import Failure, Session, wait_for  # noqa: E402
 
 LAB = os.path.join(HERE, "..", "support", "router_lab.sh")
 WAN = "80.100.100.1"
@@ -80,43 +81,8 @@ class Lab:
 
 
 class InternetGame(Game):
-    settings = None  # none set: the session's own folder
-
-    def fresh_settings(self, step):
-        """Each step's copies start with no remembered choices; a copy
-        started again within the step finds its own."""
-        self.settings = os.path.join(self.workdir, "settings", step)
-
     def start_in(self, label, position, namespace):
-        cwd = os.path.join(self.workdir, label)
-        os.makedirs(cwd, exist_ok=True)
-        log = f"{label}.log"
-        settings = ([f"XDG_CONFIG_HOME={os.path.join(self.settings, label)}"]
-                    if self.settings else [])
-        argv = ["ip", "netns", "exec", namespace, "env", "VEXMOOR_TEST_TRACE=1", *settings,
-                f"LSAN_OPTIONS=suppressions={HERE}/lan-lsan.supp", self.program]
-        started = time.monotonic()
-        proc = self.session.start(argv, cwd, log)
-        wid = self.session.wait_window(proc.pid, TITLE, timeout=GUARD)
-        self.session.xdo("windowmove", "--sync", wid, *position)
-        board = Board(self.session, proc.pid, wid, label)
-        board.log = os.path.join(self.workdir, log)
-        board.started = started
-        board.proc = proc
-        self.boards.append(board)
-        return board
-
-    def trace(self, board, kind):
-        """Every text of a kind ("internet", "status", ...) the copy traced,
-        with the monotonic time."""
-        seen = []
-        with open(board.log, errors="replace") as f:
-            for line in f:
-                stamp, _, rest = line.rstrip("\n").partition(" ")
-                what, sep, text = rest.partition(": ")
-                if sep and what == kind:
-                    seen.append((float(stamp), text))
-        return seen
+        return self.start_copy(label, position, namespace, trace=True, timeout=GUARD)
 
     def panel(self, board):
         """Every text the internet panel showed, with the monotonic time;
@@ -148,25 +114,10 @@ class InternetGame(Game):
         self.expect_panel(board, re.escape(PANEL["off"]))
         self.switch_internet(board)
 
-    def exit(self, board):
-        self.menu(board, "b", "a")
-        if board.proc.wait(GUARD) != 0:
-            raise Failure(f"the {board.label} ended with status {board.proc.returncode}")
-        self.boards.remove(board)
-
 
 def established(pid, port=1200):
     """Whether the process has a connection on `port`, at either end."""
-    wanted = f":{port:04X}"
-    for table in (f"/proc/{pid}/net/tcp", f"/proc/{pid}/net/tcp6"):
-        try:
-            with open(table) as f:
-                rows = [row.split() for row in f.read().splitlines()[1:]]
-        except OSError:
-            continue
-        if any((r[1].endswith(wanted) or r[2].endswith(wanted)) and r[3] == "01" for r in rows):
-            return True
-    return False
+    return on_port(pid, port, ESTABLISHED)
 
 
 def reachable(game, tag):

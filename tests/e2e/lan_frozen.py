@@ -21,7 +21,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from lan_partners import DIALOG, GUARD, Copy, appears, drive, leaves, row_of  # noqa: E402
+from lan_lab import DIALOG, GUARD, Copy, appears, drive, leaves, row_of  # noqa: E402
 from xsession import Failure, wait_for  # noqa: E402
 
 # "At once" to a person, generous for a busy machine, and far below the

@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from lan_partners import ADDRESS, DIALOG, GUARD, Copy, drive  # noqa: E402
+from lan_lab import ADDRESS, DIALOG, GUARD, Copy, drive  # noqa: E402
 from xsession import Failure, wait_for  # noqa: E402
 
 SERVICES = 500

@@ -2,7 +2,7 @@
 reader reads them.
 
 Copies of the program are started one after the other, each in a locale of
-its own, on the private display and accessibility bus of a11y_client.py,
+its own, on the private display and accessibility bus of atspi.py,
 and read through AT-SPI. Two are read everywhere a person or a screen
 reader meets words: LANG=C (Dutch, word for word as the window has always
 shown them) and LANG=en_US.UTF-8 (English, and not one Dutch word). That
@@ -27,7 +27,7 @@ import socket
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from a11y_client import Reader, cell_name, check_names, run  # noqa: E402
+from atspi import Reader, cell_name, check_names, run  # noqa: E402
 from xsession import Failure  # noqa: E402
 
 TITLE = "Vexmoor"

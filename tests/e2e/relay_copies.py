@@ -40,7 +40,6 @@ usage: relay_copies.py PROGRAM LAB_CLIENT WORKDIR
 """
 
 import ctypes
-import ipaddress
 import os
 import random
 import re
@@ -53,9 +52,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from chat_copies import ChatGame  # noqa: E402
-from internet_copies import InternetGame  # noqa: E402
-from two_copies import join, play_out  # noqa: E402
+from copies import Game, join, play_out  # noqa: E402
+from netns import ESTABLISHED, LISTEN, sockets  # noqa: E402
 from xsession import CELL_H, CELL_W, Failure, Session, is_ink, wait_for  # noqa: E402
 
 LAB = os.path.join(HERE, "..", "support", "cgnat_lab.sh")
@@ -78,29 +76,10 @@ HOST_LINE = "Kwartelkoning zeppelin marsepein van thuis A 4711"
 GUEST_LINE = "Mosselkroket pannenkoek hagelslag uit thuis B 0815"
 
 
-def hex_address(text):
-    """'0265640A:0FA1' from /proc/net/tcp as ('10.100.101.2', 4001); an IPv6
-    address from tcp6 likewise, an IPv4-mapped one as its IPv4 address."""
-    address, port = text.split(":")
-    # The kernel writes each 32-bit word in the machine's order.
-    raw = b"".join(bytes.fromhex(address[i:i + 8])[::-1] for i in range(0, len(address), 8))
-    ip = ipaddress.ip_address(raw)
-    if ip.version == 6 and ip.ipv4_mapped:
-        ip = ip.ipv4_mapped
-    return str(ip), int(port, 16)
-
-
-def connections(pid, state="01"):
+def connections(pid, state=ESTABLISHED):
     """(local, remote) of the TCP sockets in `state` (established by
     default) in the network namespace of process pid."""
-    found = []
-    for table in (f"/proc/{pid}/net/tcp", f"/proc/{pid}/net/tcp6"):
-        with open(table) as f:
-            for row in f.read().splitlines()[1:]:
-                fields = row.split()
-                if fields[3] == state:
-                    found.append((hex_address(fields[1]), hex_address(fields[2])))
-    return found
+    return [(local, remote) for local, remote, _ in sockets(pid, state)]
 
 
 def to_relay(pid):
@@ -245,7 +224,7 @@ class Capture:
         self.session = session
         self.path = os.path.join(session.workdir, f"{name}.pcap")
         log = f"tcpdump-{name}.log"
-        self.proc = session._spawn(["ip", "netns", "exec", namespace, "tcpdump", "-i", interface,
+        self.proc = session.spawn(["ip", "netns", "exec", namespace, "tcpdump", "-i", interface,
                                     "-U", "-n", "-s", str(snap), "-w", self.path, *expression],
                                    log=log)
         wait_for(f"tcpdump in {namespace} to listen", lambda: "listening on" in
@@ -259,7 +238,7 @@ class Capture:
 
 # ---- the game
 
-class RelayGame(InternetGame, ChatGame):
+class RelayGame(Game):
     def __init__(self, session, program, client, workdir):
         super().__init__(session, program, workdir)
         self.client = client
@@ -272,10 +251,10 @@ class RelayGame(InternetGame, ChatGame):
         self.hand = XHand(session.display)
 
     def start_relay(self):
-        self.relay = self.session._spawn(["ip", "netns", "exec", INET, "twist3", "transitrelay",
+        self.relay = self.session.spawn(["ip", "netns", "exec", INET, "twist3", "transitrelay",
                                           f"--port=tcp:{RELAY_PORT}"], log="relay.log")
         wait_for("the relay to listen", lambda: any(
-            local[1] == RELAY_PORT for local, _ in connections(self.relay.pid, "0A")),
+            local[1] == RELAY_PORT for local, _ in connections(self.relay.pid, LISTEN)),
             GUARD, 0.1)
 
     def expect_trace(self, board, kind, pattern, since, timeout=GUARD):
@@ -365,7 +344,7 @@ class RelayGame(InternetGame, ChatGame):
 
         def side(ns, typed, role):
             log = os.path.join(self.workdir, f"lab-{role}-{i}.log")
-            proc = self.session._spawn(["ip", "netns", "exec", ns, self.client, RELAY,
+            proc = self.session.spawn(["ip", "netns", "exec", ns, self.client, RELAY,
                                         str(RELAY_PORT), typed, role, lines[role]],
                                        log=os.path.basename(log))
             return proc, log
@@ -394,8 +373,8 @@ def scenario(game, session):
     for i in range(10):
         game.lab_meeting(i)
 
-    host = game.start_in("host", (10, 40), PC_A)
-    guest = game.start_in("guest", (800, 40), PC_B)
+    host = game.start_copy("host", (10, 40), PC_A, trace=True, timeout=GUARD)
+    guest = game.start_copy("guest", (800, 40), PC_B, trace=True, timeout=GUARD)
     for board in (host, guest):
         game.expect_trace(board, "status", re.escape(LISTENING), board.started)
 
@@ -476,10 +455,10 @@ def scenario(game, session):
     # homes: home A's routers forward the game port, and the guest joins the
     # host's outside address.
     lab("cgnat_forward", "1200")
-    host = game.start_in("host-direct", (10, 40), PC_A)
-    guest = game.start_in("guest-direct", (800, 40), PC_B)
+    host = game.start_copy("host-direct", (10, 40), PC_A, trace=True, timeout=GUARD)
+    guest = game.start_copy("guest-direct", (800, 40), PC_B, trace=True, timeout=GUARD)
     wait_for("the host to listen on its game port", lambda: any(
-        local[1] == 1200 for local, _ in connections(host.pid, "0A")), GUARD, 0.1)
+        local[1] == 1200 for local, _ in connections(host.pid, LISTEN)), GUARD, 0.1)
     since = time.monotonic()
     join(game, guest, HOST_OUTSIDE, linked=lambda: game.expect_trace(
         guest, "status", "Verbonden met:? " + re.escape(HOST_OUTSIDE), since))

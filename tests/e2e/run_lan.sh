@@ -11,7 +11,8 @@
 # joins them, where the neighbour publishes. Their addresses come from 192.0.2.0/24, which exists only
 # inside these namespaces. The namespaces are named "lan" and this
 # script's PID, so that overlapping runs keep apart. Everything started
-# here is stopped by PID and every namespace deleted on every way out.
+# here is stopped by PID and every namespace deleted on every way out (the
+# harness's trap; a daemon a driver stopped with SIGSTOP included).
 # Exits 77 (skipped) when not root or when a tool is missing.
 set -euo pipefail
 
@@ -20,71 +21,24 @@ driver_script=${LAN_DRIVER:-lan_partners.py}
 failures=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: network namespaces need root"
-  exit 77
-fi
-missing=()
-for tool in ip dbus-daemon dbus-send avahi-daemon Xvfb xdotool xwd python3; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIPPED: ${missing[*]} not installed (scripts/install-deps.sh installs them)"
-  exit 77
-fi
-
+source "$here/../support/harness.sh"
+harness_require_root
+harness_require ip dbus-daemon dbus-send avahi-daemon Xvfb xdotool xwd python3
+harness_begin lan "$failures"
 prefix=lan$$
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexmoor-lan.XXXXXX")
-pids=()
-namespaces=()
-driver=
-
-cleanup() {
-  status=$?
-  set +e
-  if [ -n "$driver" ]; then
-    kill "$driver" 2>/dev/null
-    wait "$driver" 2>/dev/null
-  fi
-  for file in "$work"/*/avahi.pid; do
-    [ -f "$file" ] && pids+=("$(cat "$file")")
-  done
-  # A daemon a driver stopped (SIGSTOP) ends only once it goes on.
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; kill -CONT "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do
-    wait "$pid" 2>/dev/null
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  done
-  for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
-  if [ "$status" -ne 0 ]; then
-    rm -rf "$failures" && mkdir -p "$failures"
-    cp -r "$work"/. "$failures"/ 2>/dev/null
-    echo "logs kept in $failures"
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT
+work=$HARNESS_WORK
 
 switch=${prefix}s
-ip netns add "$switch"
-namespaces+=("$switch")
+harness_netns "$switch"
 ip -n "$switch" link add br0 type bridge mcast_snooping 0
 ip -n "$switch" link set br0 up
 
 # host LETTER ADDRESS: a namespace on the bridge, its interface named vx0.
 host() {
   local ns=$prefix$1
-  ip netns add "$ns"
-  namespaces+=("$ns")
-  ip link add "$ns" type veth peer name "${ns}p"
-  ip link set "$ns" netns "$ns"
-  ip link set "${ns}p" netns "$switch"
-  ip -n "$ns" link set "$ns" name vx0
+  harness_netns "$ns"
+  harness_veth "$ns" vx0 "$switch" "${ns}p"
   ip -n "$ns" addr add "$2/24" dev vx0
-  ip -n "$ns" link set lo up
   ip -n "$ns" link set vx0 up
   ip -n "$switch" link set "${ns}p" master br0 up
   mkdir -p "$work/$1"
@@ -112,7 +66,7 @@ publish-workstation=no
 CONF
   ip netns exec "$ns" dbus-daemon --config-file=/usr/share/dbus-1/system.conf \
     --address="unix:path=$dir/bus" --nopidfile --nofork >"$dir/dbus.log" 2>&1 &
-  pids+=($!)
+  harness_track $!
   local tries=0
   until [ -S "$dir/bus" ]; do
     tries=$((tries + 1)); [ $tries -lt 200 ] || { echo "dbus-daemon of $1 did not start"; exit 1; }
@@ -156,7 +110,4 @@ fi
 for letter in "${with_daemon[@]}"; do daemons "$letter"; done
 daemons_running "${with_daemon[@]}"
 
-# Well inside ctest's own limit, so that the trap above always runs.
-timeout -k 5 400 python3 "$here/$driver_script" "$program" "$work" "$prefix" "$@" &
-driver=$!
-wait "$driver"
+harness_drive 400 python3 "$here/$driver_script" "$program" "$work" "$prefix" "$@"

@@ -26,7 +26,7 @@ tells that the attempt runs; the trace tells what the status bar shows.
   - Afsluiten: a fresh attempt; Bestand > Afsluiten ends the program.
   - left alone: another attempt ends after the copy's bound of 10 s with a
     message box (title "Quillon") whose text, as a screen reader reads it
-    (AT-SPI, through a11y_client's desktop buses and reader; this copy alone
+    (AT-SPI, through atspi.py's desktop buses and reader; this copy alone
     runs with its accessibility on), is ">>>kon niet verbinden: Connection
     timed out"; the box is not there before the bound.
 
@@ -44,7 +44,6 @@ usage: silent_address.py PROGRAM WORKDIR NAMESPACE [--strict]
 """
 
 import collections
-import ctypes
 import os
 import re
 import signal
@@ -55,13 +54,13 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from a11y_client import PR_SET_CHILD_SUBREAPER, Desktop, Reader  # noqa: E402
-from internet_copies import GUARD, InternetGame  # noqa: E402
+from atspi import Desktop, Reader, become_subreaper  # noqa: E402
+from copies import Game  # noqa: E402
+from netns import SYN_SENT, sockets  # noqa: E402
 from xsession import Failure, MapWatch, Session, wait_for  # noqa: E402
 
 SILENT = "10.9.0.2"
-SILENT_HEX = "0200090A:04B0"    # 10.9.0.2:1200 as /proc/net/tcp writes it
-TCP_SYN_SENT = "02"
+GUARD = 30.0        # hang guard for what should take a second or two
 CONNECTING = f"Verbinden met {SILENT}..."
 TIMED_OUT = ">>>kon niet verbinden: Connection timed out"
 BOX = "Quillon"
@@ -76,7 +75,7 @@ WAITING = {7, 271, 232, 281}    # poll, ppoll, epoll_wait, epoll_pwait
 SAMPLES, SAMPLE_EVERY = 300, 0.01
 
 
-class SilentGame(InternetGame):
+class SilentGame(Game):
     def __init__(self, session, program, workdir, namespace, strict):
         super().__init__(session, program, workdir)
         self.namespace = namespace
@@ -117,7 +116,7 @@ class SilentGame(InternetGame):
         if screen_reader:
             self.session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         try:
-            board = self.start_in(label, (10, 40), self.namespace)
+            board = self.start_copy(label, (10, 40), self.namespace, trace=True, timeout=GUARD)
         finally:
             self.session.env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         self.menu(board, "b", "v")
@@ -259,12 +258,7 @@ class SilentGame(InternetGame):
 
 def syn_sent(pid):
     """Whether the process's namespace has a SYN to the silent address out."""
-    try:
-        with open(f"/proc/{pid}/net/tcp") as f:
-            rows = [row.split() for row in f.read().splitlines()[1:]]
-    except OSError:
-        return False
-    return any(r[2] == SILENT_HEX and r[3] == TCP_SYN_SENT for r in rows)
+    return any(remote == (SILENT, 1200) for _, remote, _ in sockets(pid, SYN_SENT))
 
 
 def fmt(times):
@@ -272,8 +266,7 @@ def fmt(times):
 
 
 def run(program, workdir, namespace, strict):
-    # Processes the buses start and leave behind become this one's children.
-    ctypes.CDLL(None).prctl(PR_SET_CHILD_SUBREAPER, 1)
+    become_subreaper()
     session = Session(workdir)
     try:
         desktop = Desktop(session, workdir)

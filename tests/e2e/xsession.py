@@ -4,7 +4,9 @@ An Xvfb display, the copies started on it, xdotool for keys and clicks,
 and xwd screenshots read into memory for pixel checks. Every child process
 dies with the Python process that started it (also when that one is killed
 outright), and Session.close() ends them in order on every normal way out.
-Used by the end-to-end test and by the whole-program benchmarks.
+Used by the end-to-end tests (with copies.py for a copy's game, netns.py
+for network namespaces and atspi.py for a screen reader's view) and by the
+whole-program benchmarks.
 """
 
 import ctypes
@@ -33,7 +35,8 @@ _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 
 
-def _die_with_parent():
+def die_with_parent():
+    """For preexec_fn: the child is killed when the process that started it dies."""
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
@@ -143,7 +146,7 @@ class Session:
         self.procs = []
         number, self._display_lock = _reserve_display()
         read_fd, write_fd = os.pipe()
-        self.xvfb = self._spawn(["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
+        self.xvfb = self.spawn(["Xvfb", f":{number}", "-displayfd", str(write_fd), "-screen", "0",
                                  f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
                                 pass_fds=(write_fd,), log="xvfb.log")
         os.close(write_fd)
@@ -171,18 +174,20 @@ class Session:
             del self.env[name]
         self.env["LANG"] = "C.UTF-8"
 
-    def _spawn(self, argv, cwd=None, log=None, env=None, **kwargs):
+    def spawn(self, argv, cwd=None, log=None, env=None, **kwargs):
+        """Starts a helper process (not on the display unless env says so),
+        ended by close(); its output goes to log in the work folder."""
         out = open(os.path.join(self.workdir, log), "ab") if log else subprocess.DEVNULL
         proc = subprocess.Popen(argv, cwd=cwd or self.workdir, env=env, stdin=subprocess.DEVNULL,
                                 stdout=out, stderr=subprocess.STDOUT,
-                                preexec_fn=_die_with_parent, **kwargs)
+                                preexec_fn=die_with_parent, **kwargs)
         self.procs.append(proc)
         return proc
 
     def start(self, argv, cwd, log, env=None):
         """Starts argv on the display with the session's environment and
         the variables of env besides."""
-        return self._spawn(argv, cwd=cwd, log=log, env=dict(self.env, **(env or {})))
+        return self.spawn(argv, cwd=cwd, log=log, env=dict(self.env, **(env or {})))
 
     def stop(self, proc, grace=3.0):
         if proc.poll() is None:

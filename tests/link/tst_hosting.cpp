@@ -207,8 +207,8 @@ TEST(HostingWithoutDescriptors, ListeningFailsWithAReason)
     // the failing path here, while descriptors are there, so the sanitizer
     // remembers them instead of reporting every object as invalid: the
     // window's calls, and a whole link made, listening and gone.
-    static_cast<LinkWindow&>(window).setListenChecked(false);
-    static_cast<vexmoor::game::StatusPanel&>(window).setStatus(vexmoor::game::Status::Listening);
+    static_cast<LinkEvents&>(window).setServerListening(false);
+    static_cast<vexmoor::game::StatusEvents&>(window).setStatus(vexmoor::game::Status::Listening);
     GameLink(window, feedback, outbox, LinkConfig{0, 0, ::testing::TempDir() + "unused-host.txt"}).listen();
     TestLoop::freeDeleted();
     window.calls.clear();

@@ -80,18 +80,18 @@ int main(int argc, char** argv)
     });
     QObject::connect(&dialer, &RelayDialer::failed,
                      [&](RelayFailure failure, const QString& reason) { quit("relay failed:", QString::number(int(failure)) + " " + reason); });
-    QObject::connect(&dialer, &RelayDialer::connected, [&](RelayStream* paired) {
+    dialer.handOverTo([&](RelayStreamPtr paired) {
         std::printf("paired %lld ms after dialing\n", static_cast<long long>(clock.elapsed()));
-        stream.reset(paired);
-        QObject::connect(paired, &RelayStream::received, [&](const QByteArray& bytes) {
+        stream = std::move(paired);
+        QObject::connect(stream.get(), &RelayStream::received, [&](const QByteArray& bytes) {
             got += bytes;
             finishIfDone();
         });
-        QObject::connect(paired, &RelayStream::peerClosed, [&](const QString& reason) {
+        QObject::connect(stream.get(), &RelayStream::peerClosed, [&](const QString& reason) {
             if (got.count("\r\n") < lines.size())
                 quit("partner left:", reason);
         });
-        QObject::connect(paired, &RelayStream::errorOccurred,
+        QObject::connect(stream.get(), &RelayStream::errorOccurred,
                          [&](auto, const QString& reason) { quit("error:", reason); });
         sender.start(100);
     });

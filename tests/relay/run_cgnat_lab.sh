@@ -10,26 +10,18 @@
 # while tcpdump captures what passes the relay's side: the capture must
 # hold neither the lines nor the code. Prints the meeting times and the
 # bytes per line on the wire. As root; exit 77 when that or a package is
-# missing. Everything lives in namespaces named for this run, removed on exit.
+# missing. Everything lives in namespaces named for this run, removed on
+# every way out (tests/support/harness.sh).
 set -uo pipefail
 
 client=$1
-[ "$(id -u)" -eq 0 ] || { echo "needs root for network namespaces"; exit 77; }
-for tool in ip nft tcpdump twist3 python3; do
-  command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/cgnat_lab.sh"
-dir=$(mktemp -d "${TMPDIR:-/tmp}/vexmoor-cgnat.XXXXXX")
+harness_require_root
+harness_require ip nft tcpdump twist3 python3
+harness_begin cgnat
+dir=$HARNESS_WORK
 pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  cgnat_down
-  rm -rf "$dir"
-}
-trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 cgnat_up $$ || fail "cannot make the namespaces"
@@ -44,6 +36,7 @@ spawn() {
   shift 2
   ip netns exec "$ns" "$@" > "$log" 2>&1 < /dev/null &
   pids+=($!)
+  harness_track $!
 }
 
 why=$(cgnat_isolated) || fail "$why"

@@ -16,9 +16,11 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using vexmoor::connection::Listener;
 using vexmoor::connection::Stream;
+using vexmoor::connection::StreamPtr;
 using namespace vexmoor::relay;
 
 namespace {
@@ -36,11 +38,11 @@ const CodeKey& codeKey()
 struct Side {
     Side(RealRelay& relay, Role role, Channel channel, const CodeKey& key = codeKey())
     {
-        QObject::connect(&dialer, &RelayDialer::connected, [this](RelayStream* paired) {
+        dialer.handOverTo([this](RelayStreamPtr paired) {
             pairedAfterMs = sinceDial.elapsed();
-            stream.reset(paired);
-            QObject::connect(paired, &RelayStream::received, [this](const QByteArray& bytes) { got += bytes; });
-            QObject::connect(paired, &RelayStream::peerClosed, [this](const QString& reason) {
+            stream = std::move(paired);
+            QObject::connect(stream.get(), &RelayStream::received, [this](const QByteArray& bytes) { got += bytes; });
+            QObject::connect(stream.get(), &RelayStream::peerClosed, [this](const QString& reason) {
                 closed = true;
                 closeReason = reason;
             });
@@ -71,7 +73,9 @@ struct FakeRelay {
     explicit FakeRelay(QByteArray answer)
     {
         listener.listen(kLoopback, 0);
-        QObject::connect(&listener, &Listener::accepted, [this, answer](Stream* client) {
+        listener.handOverTo([this, answer](StreamPtr accepted) {
+            Stream* const client = accepted.get();
+            clients.push_back(std::move(accepted));
             QObject::connect(client, &Stream::received, [client, answer, answered = false](const QByteArray&) mutable {
                 if (answer.isEmpty())
                     client->close();
@@ -81,6 +85,7 @@ struct FakeRelay {
             });
         });
     }
+    std::vector<StreamPtr> clients;
     Listener listener;
 };
 
@@ -150,14 +155,15 @@ private slots:
             fake = std::make_unique<FakeRelay>(answer);
             port = fake->listener.serverPort();
         }
+        std::vector<RelayStreamPtr> connected;
         RelayDialer dialer;
-        QSignalSpy connected(&dialer, &RelayDialer::connected);
+        dialer.handOverTo([&](RelayStreamPtr paired) { connected.push_back(std::move(paired)); });
         QSignalSpy failed(&dialer, &RelayDialer::failed);
         dialer.dial(kLoopback, port, codeKey(), Role::Guest, Channel::Game);
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
         QCOMPARE(failed.first().at(0).value<RelayFailure>(), failure);
         QVERIFY(!failed.first().at(1).toString().isEmpty());
-        QCOMPARE(connected.size(), 0);
+        QCOMPARE(connected.size(), std::size_t(0));
     }
 
     // A partner's first bytes may come with the relay's "ok"; what was not
@@ -183,10 +189,10 @@ private slots:
         QByteArray got;
         int errors = 0;
         // Taken as the program will: at once, as it is handed over.
-        QObject::connect(&dialer, &RelayDialer::connected, [&](RelayStream* paired) {
-            stream.reset(paired);
-            QObject::connect(paired, &RelayStream::received, [&](const QByteArray& bytes) { got += bytes; });
-            QObject::connect(paired, &RelayStream::errorOccurred, [&] { ++errors; });
+        dialer.handOverTo([&](RelayStreamPtr paired) {
+            stream = std::move(paired);
+            QObject::connect(stream.get(), &RelayStream::received, [&](const QByteArray& bytes) { got += bytes; });
+            QObject::connect(stream.get(), &RelayStream::errorOccurred, [&] { ++errors; });
         });
         dialer.dial(kLoopback, fake.listener.serverPort(), codeKey(), Role::Guest, Channel::Game);
         if (forged) {
@@ -252,7 +258,6 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     qRegisterMetaType<RelayFailure>();
-    qRegisterMetaType<RelayStream*>("relay::RelayStream*");
     qRegisterMetaType<std::shared_ptr<const CodeKey>>();
     RelayDialerTest test;
     return QTest::qExec(&test, argc, argv);

@@ -20,7 +20,7 @@ public:
 
     void playLinkSound(game::LinkSound sound) override { calls_.push_back("sound:" + name(sound)); }
     void playResultSound(game::ResultSound sound) override { calls_.push_back("sound:" + name(sound)); }
-    void flashWindow() override { calls_.push_back("flash"); }
+    void askForAttention() override { calls_.push_back("flash"); }
 
     // The sounds' names, in the order played.
     std::vector<std::string> sounds() const

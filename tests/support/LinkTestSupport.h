@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/MatchController.h"
-#include "link/LinkWindow.h"
+#include "link/LinkEvents.h"
 #include "net/Socket.h"
 
 #include <chrono>
@@ -41,14 +41,15 @@ void turnEventLoop();
 // "status:ConnectedTo 10.0.0.1", "status:Connecting 127.0.0.1", "listen:1",
 // "beep", "problem:CannotConnect Connection refused",
 // "problem:CannotListen 1200 Address already in use", "newGame", "line:5",
-// "chat:1", "ask:<offered>", "meet:<typed>". linkChanged() is not recorded: it only asks
-// the window to show what the other calls already said. With a match
+// "chat:1", "ask:<offered>", "meet:<typed>". linkChanged(), linkUp() and
+// linkDown() are not recorded: they only tell the owner what the other
+// calls already said. With a match
 // attached, lines and new games reach it. A FeedbackRecorder on `calls`
 // puts the sounds and flashes in between.
-class FakeWindow : public LinkWindow {
+class FakeWindow : public LinkEvents {
 public:
     void setStatus(game::Status status, const std::string& address) override;
-    void setListenChecked(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
+    void setServerListening(bool checked) override { record(checked ? "listen:1" : "listen:0"); }
     void joinedLinkEnded() override { record("beep"); }
     void showProblem(const Problem& problem) override;
     void hostedPartnerArrived() override;
@@ -62,6 +63,8 @@ public:
         return true;
     }
     void setSideChatActive(bool active) override { record(active ? "chat:1" : "chat:0"); }
+    void linkUp(LinkSide, const std::string&) override {}
+    void linkDown(LinkSide, const LinkEnd&) override {}
     void linkChanged() override {}
 
     bool saw(const std::string& call) const;

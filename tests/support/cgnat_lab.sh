@@ -16,30 +16,26 @@
 #                     home A's router and carrier forward TCP PORT on their
 #                     outside addresses to computer A, as a player who set up
 #                     both would: computer B then reaches it at 80.100.101.1
-#   cgnat_down        delete the namespaces (for a trap; idempotent)
 #
 # cgnat_up exports the names (and CGNAT_TAG), so that a program started in
-# the lab can call cgnat_forward from a shell of its own.
+# the lab can call cgnat_forward from a shell of its own. The namespaces
+# are made through harness.sh: the runner's trap (harness_begin) deletes them.
 #
 # Each NAT lets out what is asked from inside and nothing unasked in, so
 # neither computer can reach the other: they meet only through something on
 # the internet side. Nothing here links to the machine's own network; the
 # 80.100.x.x and 100.64.x.x addresses exist only inside these namespaces.
 
-CGNAT_NAMESPACES=()
-
-_cgnat_add_ns() {
-  ip netns add "$1" && CGNAT_NAMESPACES+=("$1") && ip -n "$1" link set lo up
-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # One home and its carrier; $1 is 1 or 2.
 _cgnat_home() {
   local i=$1 tag=$2 ns
   local pc=vxc$i-$tag home=vxg$i-$tag carrier=vxk$i-$tag
-  for ns in "$pc" "$home" "$carrier"; do _cgnat_add_ns "$ns" || return 1; done
-  ip link add c0 netns "$pc" type veth peer name lan netns "$home" || return 1
-  ip link add wan netns "$home" type veth peer name in netns "$carrier" || return 1
-  ip link add out netns "$carrier" type veth peer name k$i netns "$CGNAT_INET" || return 1
+  for ns in "$pc" "$home" "$carrier"; do harness_netns "$ns" || return 1; done
+  harness_veth "$pc" c0 "$home" lan || return 1
+  harness_veth "$home" wan "$carrier" in || return 1
+  harness_veth "$carrier" out "$CGNAT_INET" "k$i" || return 1
   ip -n "$pc" addr add 192.168.1$i.2/24 dev c0
   ip -n "$home" addr add 192.168.1$i.1/24 dev lan
   ip -n "$home" addr add 100.64.$i.2/24 dev wan
@@ -76,7 +72,7 @@ cgnat_up() {
   local tag=$1
   export CGNAT_TAG=$tag CGNAT_INET=vxn-$tag CGNAT_PC_A=vxc1-$tag CGNAT_PC_B=vxc2-$tag
   export CGNAT_RELAY=80.100.101.2
-  _cgnat_add_ns "$CGNAT_INET" || return 1
+  harness_netns "$CGNAT_INET" || return 1
   ip netns exec "$CGNAT_INET" sysctl -qw net.ipv4.ip_forward=1
   _cgnat_home 1 "$tag" || return 1
   _cgnat_home 2 "$tag" || return 1
@@ -131,10 +127,4 @@ NFT
 
 cgnat_forward() {
   _cgnat_dnat "vxg1-$CGNAT_TAG" wan 192.168.11.2 "$1" && _cgnat_dnat "vxk1-$CGNAT_TAG" out 100.64.1.2 "$1"
-}
-
-cgnat_down() {
-  local ns
-  for ns in "${CGNAT_NAMESPACES[@]}"; do ip netns del "$ns" 2>/dev/null; done
-  CGNAT_NAMESPACES=()
 }

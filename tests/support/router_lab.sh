@@ -4,7 +4,6 @@
 #   WAN 80.100.100.1, nftables masquerade, miniupnpd with NAT-PMP and UPnP
 #   IGD) -- internet (vxi-TAG, 80.100.100.2)
 #
-#   lab_require TOOL...       exit 77 (skipped) unless root with every TOOL installed
 #   lab_up TAG [WAN_CIDR]     make the namespaces (WAN e.g. 100.64.0.1/10 plays a
 #                             carrier-grade NAT; the internet side takes the next address)
 #   lab_router_start [KEY=VALUE ...]
@@ -28,24 +27,13 @@
 #   lab_down                  stop everything and delete the namespaces (for a trap)
 #
 # Every function finds the lab through LAB_DIR (exported by lab_up), so a
-# program started inside the lab can call them from a shell of its own.
+# program started inside the lab can call them from a shell of its own. The
+# namespaces are made through harness.sh, so that a runner's trap deletes
+# them too.
 # Nothing here links to the machine's own network: the WAN block exists only
 # inside these namespaces, and SSDP and NAT-PMP stay on the home link.
 
-lab_require() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIPPED: network namespaces need root"
-    exit 77
-  fi
-  local missing=() tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "SKIPPED: ${missing[*]} not installed (scripts/install-deps.sh installs them)"
-    exit 77
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 lab_up() {
   local tag=$1 wan=${2:-80.100.100.1/24}
@@ -55,15 +43,14 @@ lab_up() {
   echo "${wan%/*}" > "$LAB_DIR/wan"
   local home=vxh-$tag router=vxr-$tag inet=vxi-$tag ns
   for ns in "$home" "$router" "$inet"; do
-    ip netns add "$ns" && echo "$ns" >> "$LAB_DIR/namespaces" || return 1
-    ip -n "$ns" link set lo up
+    harness_netns "$ns" && echo "$ns" >> "$LAB_DIR/namespaces" || return 1
   done
   # The internet side takes the WAN address plus one.
   local prefix=${wan#*/} address=${wan%/*}
   local partner="${address%.*}.$(( ${address##*.} + 1 ))"
   echo "$partner" > "$LAB_DIR/partner"
-  ip link add h0 netns "$home" type veth peer name rlan netns "$router" || return 1
-  ip link add rwan netns "$router" type veth peer name n0 netns "$inet" || return 1
+  harness_veth "$home" h0 "$router" rlan || return 1
+  harness_veth "$router" rwan "$inet" n0 || return 1
   ip -n "$home" addr add 192.168.77.2/24 dev h0
   ip -n "$home" link set h0 up
   ip -n "$home" route add default via 192.168.77.1
@@ -171,18 +158,11 @@ lab_router_spawn() {
 }
 
 lab_router_kill() {
-  local file=$LAB_DIR/$1.pid pid _
+  local file=$LAB_DIR/$1.pid pid
   [ -f "$file" ] || return 0
   pid=$(cat "$file")
   rm -f "$file"
-  kill "$pid" 2>/dev/null
-  for _ in $(seq 200); do
-    # Gone, or a zombie its parent has not reaped yet.
-    [ -d "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null || return 0
-    sleep 0.05
-  done
-  kill -KILL "$pid" 2>/dev/null
-  return 0
+  harness_stop "$pid"
 }
 
 lab_router_stop() {
@@ -201,12 +181,13 @@ lab_mappings() {
 
 lab_down() {
   [ -n "${LAB_DIR:-}" ] && [ -d "$LAB_DIR" ] || return 0
-  local file ns
+  local file
   for file in "$LAB_DIR"/*.pid; do
     [ -f "$file" ] && lab_router_kill "$(basename "$file" .pid)"
   done
   if [ -f "$LAB_DIR/namespaces" ]; then
-    while read -r ns; do ip netns del "$ns" 2>/dev/null; done < "$LAB_DIR/namespaces"
+    # shellcheck disable=SC2046
+    harness_netns_del $(cat "$LAB_DIR/namespaces")
   fi
   rm -rf "$LAB_DIR"
 }

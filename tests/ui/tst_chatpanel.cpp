@@ -47,7 +47,7 @@ struct Window : vexmoor::chat::ChatEvents, vexmoor::game::Feedback {
     }
     void playLinkSound(vexmoor::game::LinkSound) override {}
     void playResultSound(vexmoor::game::ResultSound) override {}
-    void flashWindow() override {}
+    void askForAttention() override {}
 };
 
 // The panel in a window of its own, the log view at its usual place, sending to
