@@ -16,30 +16,16 @@ usage: /usr/bin/python3 wayland_attention.py PROGRAM FOCUS_WINDOW WORKDIR
 WORKDIR is emptied first; the logs of the last run stay in it.
 """
 
-import ctypes
 import os
 import re
-import shutil
-import signal
 import socket
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wayland_session import Failure, WaylandDesktop, missing_tools, wait_for  # noqa: E402
+from wayland_session import TIMEOUT, Failure, main, wait_for  # noqa: E402
 
 PORT = 1200
-SKIPPED = 77
-CLONE_NEWNET = 0x40000000
-TIMEOUT = 20.0
-
-
-def private_network():
-    if os.geteuid() != 0 or not shutil.which("ip"):
-        return False
-    if ctypes.CDLL(None, use_errno=True).unshare(CLONE_NEWNET) != 0:
-        return False
-    return os.system("ip link set lo up") == 0
 
 
 class Protocol:
@@ -132,32 +118,5 @@ def scenario(desktop, program, focus_window):
     desktop.stop(other)
 
 
-def run(program, focus_window, workdir):
-    missing = missing_tools()
-    if missing:
-        print(f"SKIPPED: {' '.join(missing)} not installed (scripts/install-deps.sh installs them)")
-        return SKIPPED
-    if not private_network():
-        print("SKIPPED: no network namespace of the test's own (needs root)")
-        return SKIPPED
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
-    desktop = None
-    try:
-        desktop = WaylandDesktop(workdir)
-        scenario(desktop, program, focus_window)
-        print("PASS")
-        return 0
-    except Failure as failure:
-        print(f"FAIL: {failure}")
-        return 1
-    finally:
-        if desktop:
-            desktop.close()
-
-
 if __name__ == "__main__":
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    sys.exit(run(*(os.path.abspath(a) for a in sys.argv[1:])))
+    main(__doc__, scenario)

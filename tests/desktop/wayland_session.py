@@ -11,13 +11,17 @@ that started it, and close() stops each by its PID, newest first.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xsession import Failure, Session, _die_with_parent, wait_for  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))  # xsession, netns
+from netns import enter_private  # noqa: E402
+from xsession import Failure, Session, die_with_parent, wait_for  # noqa: E402
 
 DISPLAY_NAME = "vexmoor-wayland"
+SKIPPED = 77
+TIMEOUT = 20.0
 # What a test needs installed; scripts/install-deps.sh installs them.
 TOOLS = ["mutter", "dbus-daemon"]
 QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
@@ -64,7 +68,7 @@ class WaylandDesktop:
         out = open(os.path.join(self.workdir, log), "ab") if log else subprocess.DEVNULL
         proc = subprocess.Popen(argv, cwd=cwd or self.workdir, env=dict(self.env, **(env or {})),
                                 stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                preexec_fn=_die_with_parent)
+                                preexec_fn=die_with_parent)
         self.procs.append(proc)
         return proc
 
@@ -94,3 +98,37 @@ class WaylandDesktop:
     def close(self):
         for proc in reversed(self.procs):
             self.stop(proc)
+
+
+def main(doc, scenario, tools=()):
+    """Runs a driver: `doc` is its usage, `scenario(desktop, *arguments)`
+    its test, its last argument the work folder (emptied first; the logs of
+    the run stay in it). Skipped when something it needs is not installed,
+    or when no network namespace of its own can be made (it needs root):
+    then the program's port 1200 is the test's alone."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    if len(sys.argv) < 2:
+        sys.exit(doc)
+    *arguments, workdir = (os.path.abspath(a) for a in sys.argv[1:])
+    missing = missing_tools() + [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        print(f"SKIPPED: {' '.join(missing)} not installed (scripts/install-deps.sh installs them)")
+        sys.exit(SKIPPED)
+    if not enter_private():
+        print("SKIPPED: no network namespace of the test's own (needs root)")
+        sys.exit(SKIPPED)
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    desktop = None
+    try:
+        desktop = WaylandDesktop(workdir)
+        scenario(desktop, *arguments)
+        print("PASS")
+        status = 0
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        status = 1
+    finally:
+        if desktop:
+            desktop.close()
+    sys.exit(status)

@@ -64,16 +64,24 @@ void TestPipeWire::everySoundIsHeardWhole()
     QVERIFY2(rec.ok(), rec.error().constData());
     QVERIFY(readyToHear(player, rec));
 
-    const std::int64_t from = rec.frames();
-    player.play(which);
-    QVERIFY(recordUntil(rec, from + framesIn(wave.durationMs() + 700)));
-
-    const Audible heard = Audible::in(rec.levels(from, rec.frames()), from);
-    QVERIFY2(heard.heard(), "nothing was heard");
-    qInfo("%-10s quantum %4d: audible in the file %7.1f ms, recorded %7.1f ms", which.resource, quantum,
-          inFile, heard.ms());
-    QVERIFY2(std::abs(heard.ms() - inFile) <= WholeMs,
-             qPrintable(QStringLiteral("recorded %1 ms of %2 ms").arg(heard.ms()).arg(inFile)));
+    // A graph that misses a cycle on a loaded machine plays the rest of the
+    // sound a cycle late, so it comes out longer; a sound cut short is
+    // short every time. A longer one is played again, a few times at most.
+    double heardMs = 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const std::int64_t from = rec.frames();
+        player.play(which);
+        QVERIFY(recordUntil(rec, from + framesIn(wave.durationMs() + 700)));
+        const Audible heard = Audible::in(rec.levels(from, rec.frames()), from);
+        QVERIFY2(heard.heard(), "nothing was heard");
+        heardMs = heard.ms();
+        qInfo("%-10s quantum %4d: audible in the file %7.1f ms, recorded %7.1f ms", which.resource, quantum,
+              inFile, heardMs);
+        if (heardMs <= inFile + WholeMs)
+            break;
+    }
+    QVERIFY2(std::abs(heardMs - inFile) <= WholeMs,
+             qPrintable(QStringLiteral("recorded %1 ms of %2 ms").arg(heardMs).arg(inFile)));
 }
 
 // The silence that keeps a sound whole (see PulseSampleCache) does not keep
