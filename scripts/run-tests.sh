@@ -19,7 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 cores=$(nproc)
 test_jobs=${VEXMOOR_TEST_JOBS:-$cores}
 fuzz_seconds=${VEXMOOR_FUZZ_SECONDS:-60}
-fuzz_targets=(line_reader match partner_address chat_log inert_text service_txt game_code relay_answer secret_stream)
+fuzz_targets=(line_reader match partner_address chat_log inert_text service_txt game_code relay_answer secret_stream host_file)
 logs=build-logs
 rm -rf "$logs" && mkdir -p "$logs"
 started=$SECONDS
