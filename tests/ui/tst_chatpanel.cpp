@@ -59,7 +59,8 @@ struct Fixture {
     void build(quint16 port)
     {
         client = std::make_unique<ChatClient>(port);
-        log.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
+        log.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark),
+                      chatText(ChatText::UndeliveredMark)});
         window.resize(393 + ChatPanel::kWidth, ChatPanel::kHeight);
         auto* memo = new QPlainTextEdit(&window);
         memo->setObjectName(QStringLiteral("chatLog"));
