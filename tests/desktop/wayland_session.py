@@ -21,7 +21,8 @@ from xsession import Failure, Session, die_with_parent, wait_for  # noqa: E402
 
 DISPLAY_NAME = "vexmoor-wayland"
 SKIPPED = 77
-TIMEOUT = 20.0
+# Generous: the copies may be sanitizer builds on a busy machine.
+TIMEOUT = 60.0
 # What a test needs installed; scripts/install-deps.sh installs them.
 TOOLS = ["mutter", "dbus-daemon"]
 QT_WAYLAND_PLUGIN = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"

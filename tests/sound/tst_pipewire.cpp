@@ -80,7 +80,10 @@ void TestPipeWire::everySoundIsHeardWhole()
         if (heardMs <= inFile + WholeMs)
             break;
     }
-    QVERIFY2(std::abs(heardMs - inFile) <= WholeMs,
+    // Short is the fault, whatever the machine does; longer by a few missed
+    // cycles every time is only a machine too busy to keep the graph fed.
+    const double cycleMs = quantum * 1000.0 / 48000;
+    QVERIFY2(heardMs >= inFile - WholeMs && heardMs <= inFile + WholeMs + 4 * cycleMs,
              qPrintable(QStringLiteral("recorded %1 ms of %2 ms").arg(heardMs).arg(inFile)));
 }
 

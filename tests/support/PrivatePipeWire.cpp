@@ -159,19 +159,21 @@ bool PrivatePipeWire::start()
         }
     }
     // The sink is the pulse server's own null sink, the default for every
-    // stream; its monitor is what the tests record.
+    // stream; its monitor is what the tests record. The sink appears once
+    // the session manager has taken it up, and only then can it be made the
+    // default ("Not supported" before, on a busy machine).
     if (!run({"pactl", "load-module", "module-null-sink", QStringLiteral("sink_name=%1").arg(SinkName),
-              "rate=48000", "channels=2"})
-        || !run({"pactl", "set-default-sink", SinkName}))
+              "rate=48000", "channels=2"}))
         return fail(error_);
     QElapsedTimer timer;
     timer.start();
     for (;;) {
         QByteArray sinks;
-        if (run({"pactl", "list", "short", "sinks"}, &sinks) && sinks.contains(SinkName))
+        if (run({"pactl", "list", "short", "sinks"}, &sinks) && sinks.contains(SinkName)
+            && run({"pactl", "set-default-sink", SinkName}))
             break;
         if (timer.elapsed() > StartMs)
-            return fail(QStringLiteral("the null sink did not appear"));
+            return fail(QStringLiteral("the null sink did not become the default: %1").arg(error_));
         QThread::msleep(50);
     }
     return true;
