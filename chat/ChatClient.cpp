@@ -15,10 +15,12 @@ void ChatClient::sendThrough(connection::ByteStream* partner)
     dialer_.abandon();
     stream_.reset();
     relayed_ = partner;
+    inFlight_.clear();
     const auto ended = [this, partner](const QString& reason) {
         if (relayed_ != partner)
             return;
         relayed_ = nullptr;
+        tellUndelivered(*partner);
         emit dropped(host_, reason);
     };
     connect(partner, &connection::ByteStream::peerClosed, this, ended);
@@ -41,6 +43,7 @@ void ChatClient::send(const QString& host, const QString& line)
         // Lines still waiting for the old host go to the new one.
         dialer_.abandon();
         stream_.reset();
+        inFlight_.clear();
     }
     host_ = host;
     if (stream_) {
@@ -57,6 +60,7 @@ void ChatClient::send(const QString& host, const QString& line)
 void ChatClient::onConnected(connection::StreamPtr stream)
 {
     stream_ = std::move(stream);
+    inFlight_.clear();
     // The listener sends nothing; what comes anyway is not listened to.
     connect(stream_.get(), &connection::Stream::peerClosed, this, &ChatClient::onDropped);
     connect(stream_.get(), &connection::Stream::errorOccurred, this,
@@ -75,11 +79,30 @@ void ChatClient::write(const QString& line)
 void ChatClient::writeTo(connection::ByteStream& stream, const QString& line)
 {
     stream.write(line.toUtf8() + QByteArray(net::kLineEnd.data(), qsizetype(net::kLineEnd.size())));
+    // Those the partner has acknowledged meanwhile are forgotten, so a
+    // long conversation keeps only what is on its way.
+    const qint64 acknowledged = stream.bytesWritten() - stream.bytesUnacknowledged();
+    while (!inFlight_.isEmpty() && inFlight_.first().end <= acknowledged)
+        inFlight_.removeFirst();
+    inFlight_.append({stream.bytesWritten(), line});
     emit lineSent(line);
+}
+
+void ChatClient::tellUndelivered(const connection::ByteStream& stream)
+{
+    const qint64 acknowledged = stream.bytesWritten() - stream.bytesUnacknowledged();
+    QStringList lines;
+    for (const InFlight& sent : std::exchange(inFlight_, {})) {
+        if (sent.end > acknowledged)
+            lines.append(sent.line);
+    }
+    if (!lines.isEmpty())
+        emit notDelivered(lines);
 }
 
 void ChatClient::onDropped(const QString& reason)
 {
+    tellUndelivered(*stream_);
     stream_.reset();
     emit dropped(host_, reason);
 }

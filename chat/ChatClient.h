@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,8 +44,12 @@ signals:
     // lines that were waiting for it, in order.
     void failed(const QString& host, connection::SocketError error, const QString& reason,
                 const QStringList& unsent);
-    // The partner closed or reset an open connection.
+    // The partner closed or reset an open connection, or it failed.
     void dropped(const QString& host, const QString& reason);
+    // Told just before dropped(): the lines last sent, in order, whose
+    // bytes the partner never acknowledged, so they may never have
+    // arrived.
+    void notDelivered(const QStringList& lines);
 
 private:
     void onConnected(connection::StreamPtr stream);
@@ -52,10 +57,18 @@ private:
     void onDropped(const QString& reason);
     void write(const QString& line);
     void writeTo(connection::ByteStream& stream, const QString& line);
+    void tellUndelivered(const connection::ByteStream& stream);
 
     const quint16 port_;
     QString host_;
     QStringList waiting_;
+    // The lines on the open connection that may not have arrived yet, each
+    // with where its bytes end in what was written to it.
+    struct InFlight {
+        qint64 end;
+        QString line;
+    };
+    QList<InFlight> inFlight_;
     connection::Dialer dialer_;
     connection::StreamPtr stream_;  // while connected
     QPointer<connection::ByteStream> relayed_;  // the partner's through the relay, while it stands

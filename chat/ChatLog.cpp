@@ -24,7 +24,29 @@ void ChatLog::addChunk(QByteArrayView bytes)
 
 void ChatLog::addOwn(QStringView line)
 {
+    // A break inside it cannot be: the client sends one line as one.
+    ownStarts_.append(trimmed_ + buffer_.size() + (hasLine_ ? 1 : 0));
+    if (ownStarts_.size() > kOwnTracked)
+        ownStarts_.removeFirst();
     addLines(line, marks_.own);
+}
+
+void ChatLog::markUndelivered(qsizetype count)
+{
+    if (marks_.undelivered.isEmpty() || marks_.undelivered == marks_.own)
+        return;
+    const qsizetype grows = marks_.undelivered.size() - marks_.own.size();
+    count = qMin(count, ownStarts_.size());
+    // Oldest first: each mark replaced moves the lines after it.
+    for (qsizetype i = ownStarts_.size() - count, shift = 0; i < ownStarts_.size(); ++i) {
+        ownStarts_[i] += shift;
+        const qint64 at = ownStarts_[i] - trimmed_;
+        // One marked already keeps its mark.
+        if (at < 0 || !QStringView(buffer_).sliced(at).startsWith(marks_.own))
+            continue;
+        buffer_.replace(at, marks_.own.size(), marks_.undelivered);
+        shift += grows;
+    }
 }
 
 void ChatLog::addLines(QStringView text, const QString& mark)
@@ -45,7 +67,15 @@ void ChatLog::addLines(QStringView text, const QString& mark)
         addLine(text.sliced(start), mark);
 
     if (buffer_.size() > kMaxChars + kSlackChars)
-        buffer_.remove(0, textStart());
+        trimFront(textStart());
+}
+
+void ChatLog::trimFront(qsizetype chars)
+{
+    buffer_.remove(0, chars);
+    trimmed_ += chars;
+    while (!ownStarts_.isEmpty() && ownStarts_.first() < trimmed_)
+        ownStarts_.removeFirst();
 }
 
 // Where the newest whole lines that fit in kMaxChars begin: a line cut at
@@ -83,6 +113,8 @@ void ChatLog::clear()
 {
     buffer_.clear();
     hasLine_ = false;
+    ownStarts_.clear();
+    trimmed_ = 0;
 }
 
 QString ChatLog::text() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -23,6 +24,7 @@ public:
     struct Marks {
         QString own;
         QString received;
+        QString undelivered;  // instead of `own`, for a line that did not arrive
     };
     void setMarks(Marks marks);
 
@@ -34,6 +36,10 @@ public:
     void addChunk(QByteArrayView bytes);
     // One line this side sent.
     void addOwn(QStringView line);
+    // The last `count` lines this side sent did not arrive: their mark
+    // becomes the undelivered one. Those that fell off the front are
+    // passed over.
+    void markUndelivered(qsizetype count);
     void clear();
 
     QString text() const;  // lines separated by LF
@@ -43,6 +49,7 @@ private:
     void addLines(QStringView text, const QString& mark);
     void addLine(QStringView line, const QString& mark);
     qsizetype textStart() const;
+    void trimFront(qsizetype chars);
 
     // Trimming waits for this much surplus, so each trim's copy is paid
     // for by the text added since the last one.
@@ -51,6 +58,12 @@ private:
     Marks marks_;
     QString buffer_;       // text() is its tail from textStart()
     bool hasLine_ = false; // an empty chunk still makes a line
+    // Where this side's newest lines start (their mark), counted from the
+    // log's first character ever, and how many characters fell off the
+    // front; at most kOwnTracked of them.
+    static constexpr qsizetype kOwnTracked = 1024;
+    QList<qint64> ownStarts_;
+    qint64 trimmed_ = 0;
 };
 
 }  // namespace vexmoor::chat

@@ -47,6 +47,7 @@ public:
     // conversation in which this side's own lines would go too.
     void setClearsLogOnConnect(bool clears);
     quint16 serverPort() const;  // the bound port while active, else 0
+    qsizetype clientCount() const { return clients_.size(); }  // of kMaxClients
     // The partner's side chat, met through a relay: read as a client's,
     // listening or not, but quietly, as its coming and going are the game
     // link's to tell. Returned for the chat client to write to; it is

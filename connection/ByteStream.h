@@ -33,6 +33,14 @@ public:
     virtual qsizetype bytesToWrite() const = 0;
     // Whom it reaches, as the user is shown it: an address, or a name.
     virtual std::string peerName() const = 0;
+    // Of all bytes written, how many the peer's side has not acknowledged:
+    // those still queued here and those the kernel holds unacknowledged.
+    // After the connection ended, the figure from its last moment. Bytes
+    // written minus this is what surely arrived. A connection that cannot
+    // tell (through a relay, whose acknowledgement says nothing of the
+    // partner's) counts nothing either way.
+    virtual qint64 bytesWritten() const { return 0; }
+    virtual qint64 bytesUnacknowledged() const { return 0; }
 
 signals:
     void received(const QByteArray& bytes);

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "net/Endpoint.h"
@@ -39,6 +41,22 @@ std::string Stream::peerName() const
     return net::addressText(peer_);
 }
 
+qint64 Stream::bytesUnacknowledged() const
+{
+    return socket_.valid() ? unacknowledgedNow() : leftUnacked_;
+}
+
+// What the kernel holds that the peer has not acknowledged (SIOCOUTQ
+// counts sent and unsent alike), and what waits here; all of it when the
+// kernel cannot say.
+qint64 Stream::unacknowledgedNow() const
+{
+    int inKernel = 0;
+    if (connecting_ || ::ioctl(socket_.fd(), SIOCOUTQ, &inKernel) != 0)
+        return written_;
+    return qMin(written_, qint64(inKernel) + outgoing_.size());
+}
+
 int Stream::connectTo(const net::Endpoint& peer)
 {
     close();
@@ -57,6 +75,8 @@ void Stream::attach(net::Socket socket, const net::Endpoint& peer, bool connecti
     socket_ = std::move(socket);
     peer_ = peer;
     connecting_ = connecting;
+    written_ = 0;
+    leftUnacked_ = 0;
     // A line goes out the moment it is written, not when the last is acked.
     const int on = 1;
     ::setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -73,6 +93,7 @@ void Stream::write(QByteArrayView bytes)
         return;
     const bool idle = outgoing_.isEmpty() && !connecting_;
     outgoing_.append(bytes);
+    written_ += bytes.size();
     if (idle)
         sendQueued();  // a failure is told from the event loop
     else
@@ -88,6 +109,8 @@ void Stream::pauseReading(bool paused)
 
 void Stream::close()
 {
+    if (socket_.valid())
+        leftUnacked_ = unacknowledgedNow();
     // The notifiers let go of the descriptor before it is closed, so they
     // never watch a number the system may already have given to another.
     readable_.setEnabled(false);

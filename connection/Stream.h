@@ -57,6 +57,8 @@ public:
     // The peer's address; IPv4 peers of a dual-stack socket in plain dotted
     // form.
     std::string peerName() const override;
+    qint64 bytesWritten() const override { return written_; }
+    qint64 bytesUnacknowledged() const override;
 
 signals:
     void connected();
@@ -67,12 +69,15 @@ private:
     void onWritable();
     int sendQueued();
     void end(int systemError);
+    qint64 unacknowledgedNow() const;
 
     net::Socket socket_;
     net::Endpoint peer_;
     bool connecting_ = false;
     bool paused_ = false;
     QByteArray outgoing_;
+    qint64 written_ = 0;       // since the connection was made
+    qint64 leftUnacked_ = 0;   // when it ended
     QSocketNotifier readable_{QSocketNotifier::Read};
     QSocketNotifier writable_{QSocketNotifier::Write};
 };

@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                       qsizetype(size - 1));
 
     ChatLog log;
-    log.setMarks({kOwnMark, kReceivedMark});
+    log.setMarks({kOwnMark, kReceivedMark, {}});
     Model model;
     Utf8Stream decoder;
     QByteArray sent;    // what went through the decoder

@@ -5,8 +5,12 @@ namespace vexmoor::relay {
 RelayDialer::RelayDialer(QObject* parent) : QObject(parent)
 {
     partnerTimer_.setSingleShot(true);
-    connect(&partnerTimer_, &QTimer::timeout, this,
-            [this] { fail(RelayFailure::NoPartner, QStringLiteral("nobody came with this code")); });
+    connect(&partnerTimer_, &QTimer::timeout, this, [this] {
+        if (sealer_)
+            fail(RelayFailure::Faulty, QStringLiteral("the relay said the partner came, but nothing came from the partner"));
+        else
+            fail(RelayFailure::NoPartner, QStringLiteral("nobody came with this code"));
+    });
     dialer_.handOverTo([this](connection::StreamPtr stream) { onConnected(std::move(stream)); });
     connect(&dialer_, &connection::Dialer::failed, this,
             [this](connection::SocketError, const QString& reason) { fail(RelayFailure::Unreachable, reason); });
@@ -28,6 +32,8 @@ void RelayDialer::abandon()
     stream_.reset();
     partnerTimer_.stop();
     reader_ = AnswerReader();
+    sealer_.reset();
+    partnerBytes_.clear();
     secrets_ = ChannelSecrets();  // the keys, once handed on or no longer needed
 }
 
@@ -48,18 +54,13 @@ void RelayDialer::onConnected(connection::StreamPtr atRelay)
 
 void RelayDialer::onAnswerBytes(const QByteArray& bytes)
 {
+    if (sealer_)
+        return takePartnerBytes(bytes.toStdString());
     switch (reader_.feed(std::string_view(bytes.data(), std::size_t(bytes.size())))) {
     case Answer::Waiting:
         return;
-    case Answer::Ok: {
-        QObject::disconnect(stream_.get(), nullptr, this, nullptr);
-        RelayStreamPtr paired(new RelayStream(std::move(stream_), secrets_, reader_.takeRest()));
-        abandon();
-        // A copy: the taker may set another, or let this dialer go.
-        if (const Taker take = taker_)
-            take(std::move(paired));
-        return;
-    }
+    case Answer::Ok:
+        return onPaired();
     case Answer::BadHandshake:
         return fail(RelayFailure::Refused, QStringLiteral("the relay refused the handshake"));
     case Answer::Impatient:
@@ -67,6 +68,33 @@ void RelayDialer::onAnswerBytes(const QByteArray& bytes)
     case Answer::Garbled:
         return fail(RelayFailure::Refused, QStringLiteral("the server answered as no relay does"));
     }
+}
+
+// The relay says the partner is there: this side's header goes at once,
+// and the meeting stands once the partner's has come.
+void RelayDialer::onPaired()
+{
+    sealer_ = std::make_unique<Sealer>(secrets_.sendKey);
+    stream_->write(QByteArrayView(sealer_->header().data(), qsizetype(sealer_->header().size())));
+    partnerTimer_.start(kHeaderWait);
+    takePartnerBytes(reader_.takeRest());
+}
+
+void RelayDialer::takePartnerBytes(std::string bytes)
+{
+    partnerBytes_ += bytes;
+    if (partnerBytes_.size() < kHeaderBytes)
+        return;
+    QObject::disconnect(stream_.get(), nullptr, this, nullptr);
+    RelayStreamPtr paired(new RelayStream(std::move(stream_), std::move(sealer_), secrets_, std::move(partnerBytes_)));
+    if (paired->broken()) {
+        paired->breakOff();
+        return fail(RelayFailure::Faulty, QStringLiteral("bytes over the relay that did not come from the partner"));
+    }
+    abandon();
+    // A copy: the taker may set another, or let this dialer go.
+    if (const Taker take = taker_)
+        take(std::move(paired));
 }
 
 void RelayDialer::fail(RelayFailure failure, const QString& reason)

@@ -10,6 +10,7 @@
 
 #include "connection/Dialer.h"
 #include "relay/Handshake.h"
+#include "relay/SecretStream.h"
 #include "relay/RelayStream.h"
 #include "relay/Secrets.h"
 
@@ -21,13 +22,16 @@ enum class RelayFailure {
     Refused,      // it answered the handshake with a refusal, or is no such relay
     Closed,       // it closed the connection before a partner came
     NoPartner,    // nobody came with the same code within the bound: a wrong or stale code
+    Faulty,       // it said the partner came, but what followed was not the partner's:
+                  // nothing within kHeaderWait, or bytes that did not open
 };
 
 // One attempt to meet the partner at the relay, without waiting: connect
 // (connection::Dialer, within its bound), send the handshake, read the
-// answer; once the relay pairs the two, the connection is handed over,
-// encrypted, as a RelayStream, to the one taker set. Whatever it comes to
-// is told from the event loop.
+// answer; once the relay pairs the two and the partner's stream header
+// has come through it, the connection is handed over, encrypted, as a
+// RelayStream, to the one taker set. Whatever it comes to is told from the
+// event loop.
 class RelayDialer : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +43,9 @@ public:
     // old.
     static constexpr std::chrono::milliseconds kHostWait{10 * 60 * 1000};
     static constexpr std::chrono::milliseconds kGuestWait{30 * 1000};
+    // From the relay's "ok" to the partner's header, which the partner
+    // sends at its own "ok": a round trip through the relay.
+    static constexpr std::chrono::milliseconds kHeaderWait{10 * 1000};
 
     explicit RelayDialer(QObject* parent = nullptr);
     ~RelayDialer() override;
@@ -60,11 +67,15 @@ signals:
 private:
     void onConnected(connection::StreamPtr stream);
     void onAnswerBytes(const QByteArray& bytes);
+    void onPaired();
+    void takePartnerBytes(std::string bytes);
     void fail(RelayFailure failure, const QString& reason);
 
     connection::Dialer dialer_;
     connection::StreamPtr stream_;  // at the relay, waiting for its answer
     AnswerReader reader_;
+    std::unique_ptr<Sealer> sealer_;  // once paired: its header sent
+    std::string partnerBytes_;        // once paired, until the header is whole
     ChannelSecrets secrets_;
     std::chrono::milliseconds partnerBound_{0};  // 0: by role
     std::chrono::milliseconds wait_{0};

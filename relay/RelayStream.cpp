@@ -1,21 +1,33 @@
 #include "relay/RelayStream.h"
 
 #include <QMetaObject>
+#include <QPointer>
+
+#include <utility>
 
 namespace vexmoor::relay {
 
-RelayStream::RelayStream(connection::StreamPtr stream, const ChannelSecrets& secrets, std::string early,
-                         QObject* parent)
-    : ByteStream(parent), stream_(std::move(stream)), sealer_(secrets.sendKey), opener_(secrets.receiveKey),
-      early_(std::move(early))
+namespace {
+
+const QString kNotThePartners = QStringLiteral("bytes over the relay that did not come from the partner");
+
+}  // namespace
+
+RelayStream::RelayStream(connection::StreamPtr stream, std::unique_ptr<Sealer> sealer, const ChannelSecrets& secrets,
+                         std::string early, QObject* parent)
+    : ByteStream(parent), stream_(std::move(stream)), sealer_(std::move(sealer)), opener_(secrets.receiveKey)
 {
     connect(stream_.get(), &connection::Stream::received, this, [this](const QByteArray& bytes) { onBytes(bytes); });
     connect(stream_.get(), &connection::Stream::peerClosed, this, &RelayStream::onPeerClosed);
     connect(stream_.get(), &connection::Stream::errorOccurred, this, &RelayStream::onError);
-    stream_->write(QByteArrayView(sealer_.header().data(), qsizetype(sealer_.header().size())));
+    earlyFinished_ = opener_.feed(early, early_) == Opener::State::Finished;
+    if (broken()) {
+        early_.clear();
+        return;
+    }
     // Nothing is emitted from inside a call: the partner's first bytes
     // come from the event loop, as the rest will.
-    if (!early_.empty())
+    if (!early_.empty() || earlyFinished_)
         QMetaObject::invokeMethod(this, &RelayStream::deliverEarly, Qt::QueuedConnection);
 }
 
@@ -25,7 +37,7 @@ void RelayStream::write(QByteArrayView plain)
 {
     if (!stream_)
         return;
-    const std::string frames = sealer_.seal(std::string_view(plain.data(), std::size_t(plain.size())));
+    const std::string frames = sealer_->seal(std::string_view(plain.data(), std::size_t(plain.size())));
     stream_->write(QByteArrayView(frames.data(), qsizetype(frames.size())));
 }
 
@@ -35,39 +47,68 @@ void RelayStream::pauseReading(bool paused)
     if (!stream_)
         return;
     stream_->pauseReading(paused);
-    if (!paused && !early_.empty())
+    if (!paused && (!early_.empty() || earlyFinished_))
         QMetaObject::invokeMethod(this, &RelayStream::deliverEarly, Qt::QueuedConnection);
 }
 
 void RelayStream::close()
 {
+    cutPending_ = false;
     if (!stream_)
         return;
-    const std::string last = sealer_.finish();
+    const std::string last = sealer_->finish();
     stream_->write(QByteArrayView(last.data(), qsizetype(last.size())));
     stream_.reset();
     early_.clear();
+    earlyFinished_ = false;
+}
+
+void RelayStream::breakOff()
+{
+    if (!stream_)
+        return;
+    stream_.reset();
+    early_.clear();
+    earlyFinished_ = false;
+    cutPending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (std::exchange(cutPending_, false))
+            emit peerClosed(QString());
+    }, Qt::QueuedConnection);
 }
 
 void RelayStream::deliverEarly()
 {
-    if (paused_ || early_.empty() || !stream_)
+    if (paused_ || !stream_ || (early_.empty() && !earlyFinished_))
         return;
-    const std::string early = std::move(early_);
+    const std::string early = std::exchange(early_, {});
+    QPointer<RelayStream> alive(this);
+    if (!early.empty())
+        emit received(QByteArray(early.data(), qsizetype(early.size())));
+    if (alive && stream_ && std::exchange(earlyFinished_, false)) {
+        stream_.reset();
+        emit peerClosed(QString());
+    }
+}
+
+void RelayStream::endFaulty()
+{
+    stream_.reset();
     early_.clear();
-    onBytes(QByteArrayView(early.data(), qsizetype(early.size())));
+    earlyFinished_ = false;
+    QPointer<RelayStream> alive(this);
+    emit relayFaulty(kNotThePartners);
+    // The partner is as gone as when the relay cuts the connection.
+    if (alive)
+        emit peerClosed(QString());
 }
 
 void RelayStream::onBytes(QByteArrayView bytes)
 {
     std::string plain;
     const Opener::State state = opener_.feed(std::string_view(bytes.data(), std::size_t(bytes.size())), plain);
-    if (state == Opener::State::Failed) {
-        stream_.reset();
-        emit errorOccurred(connection::SocketError::Network,
-                           QStringLiteral("bytes over the relay that did not come from the partner"));
-        return;
-    }
+    if (state == Opener::State::Failed)
+        return endFaulty();
     if (!plain.empty())
         emit received(QByteArray(plain.data(), qsizetype(plain.size())));
     // The partner's last frame: it has left, whether or not the relay

@@ -23,10 +23,12 @@ namespace vexmoor::relay {
 class RelayStream : public connection::ByteStream {
     Q_OBJECT
 public:
-    // Takes over a stream the relay has paired, and the partner's bytes
-    // that came in the same read as the relay's "ok".
-    RelayStream(connection::StreamPtr stream, const ChannelSecrets& secrets, std::string early,
-                QObject* parent = nullptr);
+    // Takes over a stream the relay has paired, on which `sealer`'s header
+    // has gone, and the partner's bytes read since the relay's "ok", its
+    // header at least. Those are opened at once: broken() tells whether
+    // they came from the partner.
+    RelayStream(connection::StreamPtr stream, std::unique_ptr<Sealer> sealer, const ChannelSecrets& secrets,
+                std::string early, QObject* parent = nullptr);
     ~RelayStream() override;
 
     void write(QByteArrayView plain) override;
@@ -37,6 +39,12 @@ public:
     // takes it at once), then ends the connection; nothing more is emitted.
     void close() override;
     bool isOpen() const { return stream_ != nullptr; }
+    // The bytes it was made with did not open: not the partner's.
+    bool broken() const { return opener_.state() == Opener::State::Failed; }
+    // Ends it as a cut (nothing more is sent, not even the last frame):
+    // peerClosed follows from the event loop, unless closed first. For a
+    // relay found faulty on the other channel.
+    void breakOff();
     // Bytes on their way, encryption included.
     qsizetype bytesToWrite() const override { return stream_ ? stream_->bytesToWrite() : 0; }
     // Whom the user is told it reaches; the relay knows no address of the
@@ -47,19 +55,26 @@ public:
     // What it emits is a ByteStream's: the partner's bytes decrypted;
     // peerClosed (with no reason) when the partner ended the connection or
     // it was cut between here and there, the relay gone, since either way
-    // the partner has left; errorOccurred for bytes that did not come from
-    // the partner, or a socket that failed.
+    // the partner has left; errorOccurred for a socket that failed. Bytes
+    // that did not come from the partner are the relay's fault: told as
+    // relayFaulty first, then the connection ends as a cut (peerClosed).
+
+signals:
+    void relayFaulty(const QString& reason);
 
 private:
     void onBytes(QByteArrayView bytes);
     void onPeerClosed();
     void onError(connection::SocketError error, const QString& reason);
     void deliverEarly();
+    void endFaulty();
 
     connection::StreamPtr stream_;
-    Sealer sealer_;
+    std::unique_ptr<Sealer> sealer_;
     Opener opener_;
-    std::string early_;
+    std::string early_;  // the partner's first bytes, opened
+    bool earlyFinished_ = false;
+    bool cutPending_ = false;
     std::string peerName_;
     bool paused_ = false;
 };

@@ -1,5 +1,7 @@
 #include "table/GameTable.h"
 
+#include <QPointer>
+
 #include "lan/ServiceName.h"
 #include "sound/SoundNames.h"
 #include "sound/SoundPlayer.h"
@@ -196,6 +198,7 @@ bool GameTable::meetElsewhere(const std::string& typed)
 void GameTable::metAtRelay(relay::Role role, relay::RelayStreamPtr game, relay::RelayStreamPtr chat)
 {
     const auto event = refresh_.event();
+    watchRelay(role, *game, *chat);
     if (role == relay::Role::Host) {
         view_.invitationEnded();
         // One partner at a time: one who came the direct way meanwhile
@@ -207,6 +210,33 @@ void GameTable::metAtRelay(relay::Role role, relay::RelayStreamPtr game, relay::
         link_->joinThrough(std::move(game));
     }
     chat_.talkThrough(std::move(chat));
+}
+
+// A relay that passes on bytes the partner did not send is trusted with
+// neither channel: both end as a cut, so the link ends as when the relay
+// goes, and the player is told once, in the relay's words, whichever
+// channel it was.
+void GameTable::watchRelay(relay::Role role, relay::RelayStream& game, relay::RelayStream& chat)
+{
+    const auto told = std::make_shared<bool>(false);
+    const QPointer<relay::RelayStream> channels[] = {&game, &chat};
+    for (const QPointer<relay::RelayStream>& channel : channels) {
+        connect(channel, &relay::RelayStream::relayFaulty, this,
+                [this, role, told, game = channels[0], chat = channels[1]](const QString& reason) {
+                    if (std::exchange(*told, true))
+                        return;
+                    const auto event = refresh_.event();
+                    for (relay::RelayStream* other : {game.data(), chat.data()}) {
+                        if (other)
+                            other->breakOff();
+                    }
+                    // A joined link that ends keeps its status; this one
+                    // must not go on saying it is linked.
+                    if (role == relay::Role::Guest)
+                        view_.showStatus(game::Status::Listening, {});
+                    view_.showRelayProblem(RelayProblem::Faulty, reason.toStdString());
+                });
+    }
 }
 
 void GameTable::relayFailed(relay::Role role, RelayProblem problem, const std::string& reason)

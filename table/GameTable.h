@@ -161,6 +161,7 @@ private:
     void metAtRelay(relay::Role role, relay::RelayStreamPtr game, relay::RelayStreamPtr chat) override;
     void relayFailed(relay::Role role, RelayProblem problem, const std::string& reason) override;
     void relayAbandoned(relay::Role role) override;
+    void watchRelay(relay::Role role, relay::RelayStream& game, relay::RelayStream& chat);
     void startComputerGame();
 
     TableView& view_;

@@ -89,6 +89,7 @@ void RelayInvitation::onFailed(relay::RelayFailure failure, const QString& reaso
     case relay::RelayFailure::Unreachable: problem = RelayProblem::Unreachable; break;
     case relay::RelayFailure::Refused: problem = RelayProblem::Refused; break;
     case relay::RelayFailure::Closed: problem = RelayProblem::Closed; break;
+    case relay::RelayFailure::Faulty: problem = RelayProblem::Faulty; break;
     case relay::RelayFailure::NoPartner:
         problem = role == relay::Role::Host ? RelayProblem::Expired : RelayProblem::WrongCode;
         break;

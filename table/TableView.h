@@ -53,6 +53,8 @@ enum class RelayProblem {
     Closed,       // it closed the connection before the partner came
     WrongCode,    // the guest met nobody with its code: wrong, or no longer waited for
     Expired,      // the host waited for its partner in vain
+    Faulty,       // it passed on what was not the partner's, or nothing at all,
+                  // at the meeting or during the game (`reason`: what it did)
 };
 
 // What the table asks of the window: every call names what is to be shown

@@ -86,6 +86,10 @@ ChatPanel::ChatPanel(chat::ChatClient& client, chat::ChatLog& log, QPlainTextEdi
         log_.addOwn(line);
         logChanged();
     });
+    connect(&client_, &chat::ChatClient::notDelivered, this, [this](const QStringList& lines) {
+        log_.markUndelivered(lines.size());
+        logChanged();
+    });
     showLog();  // what the log already holds
     hide();
 }

@@ -61,7 +61,8 @@ MainWindow::MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, table::
     if (config.unnamedPlayer.empty())
         config.unnamedPlayer = caption(Caption::UnnamedPlayer).toStdString();
     table_ = std::make_unique<table::GameTable>(*this, outbox, sounds, std::move(config));
-    table_->chatLog().setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
+    table_->chatLog().setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark),
+                                chatText(ChatText::UndeliveredMark)});
     // The About box is built when it is asked for, not here:
     // nothing of it belongs in the first frame.
 

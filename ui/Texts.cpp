@@ -52,6 +52,7 @@ QString relayProblemText(table::RelayProblem problem, const QString& reason)
     case RelayProblem::Refused: return Texts::tr("De relay weigert: %1").arg(reason);
     case RelayProblem::Closed:
         return Texts::tr("De relay verbrak de verbinding voordat je partner er was.");
+    case RelayProblem::Faulty: return Texts::tr("De relay geeft niet door wat je partner stuurt: %1").arg(reason);
     case RelayProblem::WrongCode:
         return Texts::tr("Niemand wacht met deze code bij de relay. Klopt de code, en wacht je "
                               "partner nog (zijn venster met de code is open)?");
@@ -71,6 +72,7 @@ QString chatText(ChatText text)
 {
     switch (text) {
     case ChatText::OwnMark: return Texts::tr("Ik: ");
+    case ChatText::UndeliveredMark: return Texts::tr("Ik (niet aangekomen): ");
     case ChatText::ReceivedMark: return Texts::tr("Partner: ");
     case ChatText::AddressLabel: return Texts::tr("Adres van de partner:");
     case ChatText::NoAddress: return Texts::tr("Vul eerst het adres van de partner in.");

@@ -34,6 +34,7 @@ QString socketErrorText(connection::SocketError error);
 // address and %2 the system's reason.
 enum class ChatText {
     OwnMark,        // before each line this side sent
+    UndeliveredMark, // instead, before a line the partner never received
     ReceivedMark,   // before each line that arrived
     AddressLabel,
     NoAddress,

@@ -27,9 +27,19 @@
 #include <QTest>
 
 #include "QtTestMain.h"
+#include "ChatFakes.h"
 #include "Pattern.h"
 #include "chat/ChatClient.h"
+#include "chat/ChatLog.h"
+#include "chat/ServerSocket.h"
 #include "connection/HostLookup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <linux/sockios.h>
+#include <netinet/tcp.h>
 
 using vexmoor::chat::ChatClient;
 using vexmoor::connection::HostLookup;
@@ -137,6 +147,62 @@ bool threadsEndWithoutEvents()
     return true;
 }
 
+// Every packet on this namespace's loopback dropped, or let through again.
+bool dropEveryPacket(bool drop)
+{
+    const QString rules = drop ? QStringLiteral("add table inet vexmoor_cut\n"
+                                                "add chain inet vexmoor_cut in { type filter hook input priority 0; policy drop; }\n"
+                                                "add chain inet vexmoor_cut out { type filter hook output priority 0; policy drop; }\n")
+                               : QStringLiteral("delete table inet vexmoor_cut\n");
+    QProcess nft;
+    nft.start(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")});
+    nft.write(rules.toUtf8());
+    nft.closeWriteChannel();
+    return nft.waitForFinished(kWaitMs) && nft.exitStatus() == QProcess::NormalExit && nft.exitCode() == 0;
+}
+
+// This process's connected TCP sockets, the chat's own among them.
+std::vector<int> tcpSockets()
+{
+    std::vector<int> fds;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        int type = 0;
+        socklen_t size = sizeof type;
+        sockaddr_storage peer{};
+        socklen_t peerSize = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM
+            && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+            fds.push_back(fd);
+    }
+    return fds;
+}
+
+// The test's part, not the program's: a silent peer is given up after a
+// few seconds instead of the system's minutes, with data waiting (user
+// time-out) or without (keepalive).
+void giveUpSoon(int fd)
+{
+    const int on = 1, idle = 2, interval = 1, count = 2;
+    const unsigned timeoutMs = 4000;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+}
+
+// Whether every byte sent on each of `fds` has been acknowledged.
+bool allAcknowledged(const std::vector<int>& fds)
+{
+    for (const int fd : fds) {
+        int queued = 0;
+        if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 class TestChatClient : public QObject {
@@ -240,6 +306,50 @@ private slots:
         QCOMPARE(Partner::read(second, 9), QByteArray("opnieuw\r\n"));
         QCOMPARE(dropped.size(), 1);
         QVERIFY(failed.isEmpty());
+    }
+
+    // The partner's computer stops answering (every packet dropped): the
+    // lines it had acknowledged stay as sent, exactly those after are told
+    // as not delivered once the connection is given up, and the
+    // partner's listener frees the place the dead client held.
+    void linesThePartnerNeverAcknowledgedAreToldAsNotDelivered()
+    {
+        if (!isolation_.network)
+            QSKIP("needs a network namespace of its own (root), to drop its packets");
+        vexmoor::chat::ChatLog log;
+        FakeChatEvents events;
+        vexmoor::test::FeedbackRecorder feedback;
+        vexmoor::chat::ServerSocket listener(0, log, events, feedback);
+        listener.setListenAddress(QStringLiteral("127.0.0.1"));
+        QVERIFY(listener.setActive(true));
+        ChatClient client(listener.serverPort());
+        QSignalSpy notDelivered(&client, &ChatClient::notDelivered);
+        QSignalSpy dropped(&client, &ChatClient::dropped);
+
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("een"));
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("twee"));
+        QVERIFY(QTest::qWaitFor([&] { return log.text().contains(u"twee"); }, kWaitMs));
+        const std::vector<int> sockets = tcpSockets();
+        QCOMPARE(sockets.size(), std::size_t(2));  // the client's, and the listener's end
+        QVERIFY(QTest::qWaitFor([&] { return allAcknowledged(sockets); }, kWaitMs));
+        QCOMPARE(listener.clientCount(), 1);
+
+        for (const int fd : sockets)
+            giveUpSoon(fd);
+        QVERIFY(dropEveryPacket(true));
+        QElapsedTimer sinceCut;
+        sinceCut.start();
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("hoor je me"));
+        client.send(QStringLiteral("127.0.0.1"), QStringLiteral("hallo?"));
+        QVERIFY(dropped.wait(60000));
+        qInfo("the sender gave up %lld ms after the cut", static_cast<long long>(sinceCut.elapsed()));
+        QVERIFY(dropEveryPacket(false));
+        QCOMPARE(notDelivered.size(), 1);
+        QCOMPARE(notDelivered.first().first().toStringList(),
+                 QStringList({QStringLiteral("hoor je me"), QStringLiteral("hallo?")}));
+        QVERIFY(!log.text().contains(u"hoor je me"));
+        QVERIFY(QTest::qWaitFor([&] { return listener.clientCount() == 0; }, 60000));
+        qInfo("the listener freed the place %lld ms after the cut", static_cast<long long>(sinceCut.elapsed()));
     }
 
     // A line to an address while the name before it is still being looked

@@ -66,7 +66,7 @@ private slots:
     void linesAreMarked()
     {
         ChatLog log;
-        log.setMarks({QStringLiteral("Ik: "), QStringLiteral("Partner: ")});
+        log.setMarks({QStringLiteral("Ik: "), QStringLiteral("Partner: "), {}});
         log.addReceived(u"hoi\r\nIk: nep");
         log.addOwn(u"hallo \u202Eterug");
         log.addChunk("");
@@ -74,12 +74,40 @@ private slots:
                                             "Partner: "));
     }
 
+    // Lines that did not arrive change their mark in place: only the last
+    // ones of ours, the partner's between them untouched, each once, and
+    // none that fell off the front.
+    void undeliveredLinesAreMarkedWhereTheyStand()
+    {
+        ChatLog log;
+        log.setMarks({QStringLiteral("Ik: "), QStringLiteral("Partner: "), QStringLiteral("Ik (weg): ")});
+        log.addOwn(u"een");
+        log.addOwn(u"twee");
+        log.addReceived(u"Ik: nep");
+        log.addOwn(u"drie");
+        log.markUndelivered(2);
+        log.markUndelivered(2);  // those marked already keep their mark
+        log.addOwn(u"vier");
+        QCOMPARE(log.text(), QStringLiteral("Ik: een\nIk (weg): twee\nPartner: Ik: nep\nIk (weg): drie\nIk: vier"));
+
+        ChatLog trimmed;
+        trimmed.setMarks({QStringLiteral("Ik: "), QString(), QStringLiteral("X ")});
+        trimmed.addOwn(u"oud");
+        trimmed.addOwn(QString(ChatLog::kMaxLineChars, u'a'));
+        while (trimmed.text().startsWith(u"Ik: oud"))
+            trimmed.addReceived(QString(ChatLog::kMaxLineChars, u'b'));
+        trimmed.addOwn(u"nieuw");
+        trimmed.markUndelivered(3);
+        QVERIFY(trimmed.text().endsWith(u"\nX nieuw"));
+        QCOMPARE(trimmed.text().count(u"X "), 1 + (trimmed.text().startsWith(u"X a") ? 1 : 0));
+    }
+
     // A long line continues on further lines, each marked, no pair of
     // surrogates cut in two.
     void longLinesContinue()
     {
         ChatLog log;
-        log.setMarks({QString(), QStringLiteral("> ")});
+        log.setMarks({QString(), QStringLiteral("> "), {}});
         const QString face = QString::fromUtf8("😀");
         const QString line = QString(ChatLog::kMaxLineChars - 1, u'a') + face
             + QString(ChatLog::kMaxLineChars + 10, u'b');
@@ -95,7 +123,7 @@ private slots:
     void trimmingDropsWholeLines()
     {
         ChatLog log;
-        log.setMarks({QStringLiteral("Ik: "), QStringLiteral("Partner: ")});
+        log.setMarks({QStringLiteral("Ik: "), QStringLiteral("Partner: "), {}});
         for (int i = 0; i < 3000; ++i) {
             log.addReceived(QString(777, QChar(u'a' + i % 26)));
             log.addOwn(QString(333, u'z'));

@@ -143,6 +143,11 @@ private slots:
         QTest::newRow("refused") << QByteArray("bad handshake\n") << RelayFailure::Refused;
         QTest::newRow("not a relay") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n") << RelayFailure::Refused;
         QTest::newRow("closes") << QByteArray() << RelayFailure::Closed;
+        // Says the partner came, then nothing: no partner's header within
+        // the bound.
+        QTest::newRow("silent after ok") << QByteArray("ok\n") << RelayFailure::Faulty;
+        // Bytes no partner sealed, a frame too long to be one among them.
+        QTest::newRow("garbage after ok") << QByteArray("ok\n") + QByteArray(500, 'x') << RelayFailure::Faulty;
     }
 
     void failsClearly()
@@ -167,7 +172,7 @@ private slots:
     }
 
     // A partner's first bytes may come with the relay's "ok"; what was not
-    // sealed by the partner ends the connection as an error.
+    // sealed by the partner is no meeting.
     void takesThePartnersBytesFromTheFirst_data()
     {
         QTest::addColumn<bool>("forged");
@@ -185,6 +190,7 @@ private slots:
             partner.back() = static_cast<char>(partner.back() ^ 1);
         FakeRelay fake(QByteArray("ok\n") + QByteArray(partner.data(), qsizetype(partner.size())));
         RelayDialer dialer;
+        QSignalSpy failed(&dialer, &RelayDialer::failed);
         RelayStreamPtr stream;
         QByteArray got;
         int errors = 0;
@@ -196,13 +202,14 @@ private slots:
         });
         dialer.dial(kLoopback, fake.listener.serverPort(), codeKey(), Role::Guest, Channel::Game);
         if (forged) {
-            QTRY_COMPARE_WITH_TIMEOUT(errors, 1, kWaitMs);
-            QCOMPARE(got, QByteArray());
-            QVERIFY(!stream->isOpen());
+            QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWaitMs);
+            QCOMPARE(failed.first().at(0).value<RelayFailure>(), RelayFailure::Faulty);
+            QVERIFY(!stream);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(got, QByteArray("C\r\n"), kWaitMs);
-            QCOMPARE(errors, 0);
+            QVERIFY(failed.isEmpty());
         }
+        QCOMPARE(errors, 0);
     }
 
     // A wrong code meets nobody: the host waits on, the guest gives up at

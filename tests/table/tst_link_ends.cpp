@@ -142,10 +142,12 @@ TEST(LinkEnds, EveryWayALinkEnds)
         {"joined, the partner resets", Side::Joined, Route::Direct, How::Fails, false, 0, false, false},
         {"joined, broken here", Side::Joined, Route::Direct, How::EndedHere, true, 1, false, true},
         {"relay host, the guest leaves", Side::Hosted, Route::Relay, How::PartnerCloses, true, 0, false, true},
-        {"relay host, a frame that does not open", Side::Hosted, Route::Relay, How::Fails, true, 0, true, true},
+        // Not the partner's doing but the relay's: its own box (below), and
+        // the link ends as when the relay goes.
+        {"relay host, a frame that does not open", Side::Hosted, Route::Relay, How::Fails, true, 0, false, true},
         {"relay host, broken here", Side::Hosted, Route::Relay, How::EndedHere, true, 0, false, true},
         {"relay guest, the host leaves", Side::Joined, Route::Relay, How::PartnerCloses, false, 1, false, false},
-        {"relay guest, a frame that does not open", Side::Joined, Route::Relay, How::Fails, false, 0, false, false},
+        {"relay guest, a frame that does not open", Side::Joined, Route::Relay, How::Fails, false, 1, false, true},
         {"relay guest, broken here", Side::Joined, Route::Relay, How::EndedHere, true, 1, false, true},
     };
     for (const auto& c : cases) {
@@ -223,6 +225,10 @@ TEST(LinkEnds, EveryWayALinkEnds)
             EXPECT_EQ(t.view.problems[0].kind, link::Problem::Kind::HostingError);
         }
         EXPECT_EQ(t.view.status().status == game::Status::Listening, c.listeningAfter);
+        const bool relayFaulty = c.route == Route::Relay && c.how == How::Fails;
+        EXPECT_EQ(t.view.relayProblems, relayFaulty ? std::vector<RelayProblem>{RelayProblem::Faulty}
+                                                    : std::vector<RelayProblem>{});
+        EXPECT_TRUE(t.view.socketErrors.empty());
 
         // What follows from the link being gone.
         EXPECT_TRUE(t.shown().computerOffered);

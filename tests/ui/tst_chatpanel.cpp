@@ -59,7 +59,8 @@ struct Fixture {
     void build(quint16 port)
     {
         client = std::make_unique<ChatClient>(port);
-        log.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark)});
+        log.setMarks({chatText(ChatText::OwnMark), chatText(ChatText::ReceivedMark),
+                      chatText(ChatText::UndeliveredMark)});
         window.resize(393 + ChatPanel::kWidth, ChatPanel::kHeight);
         auto* memo = new QPlainTextEdit(&window);
         memo->setObjectName(QStringLiteral("chatLog"));
@@ -146,6 +147,7 @@ private slots:
     void typedLinesArriveExactlyAndShowAsOwn();
     void refusalIsExplainedAndTheLineKept();
     void resetIsShownAndTheNextLineReconnects();
+    void linesNotDeliveredAreMarkedInTheLog();
     void bothSidesOfAConversationAreMarked();
     void hostileTextIsShownInertAndTheWindowKeepsRunning();
 };
@@ -191,6 +193,21 @@ void ChatPanelTest::refusalIsExplainedAndTheLineKept()
     QCOMPARE(partner.read(8), QByteArray("eerste\r\n"));
     QTRY_COMPARE(f.panel->statusText(), chatText(ChatText::Connected).arg(QStringLiteral("127.0.0.1")));
     QTRY_COMPARE(f.memoText(), transcript({mine("eerste")}));
+}
+
+// The client tells which lines of a connection it gave up the partner
+// never acknowledged (chat_tst_chatclient drops every packet for it): the
+// log shows them as not delivered where they stand.
+void ChatPanelTest::linesNotDeliveredAreMarkedInTheLog()
+{
+    Listener partner;
+    Fixture f(partner.server.serverPort());
+    f.type(QStringLiteral("een"));
+    f.type(QStringLiteral("hoor je me"));
+    QVERIFY(partner.accept());
+    QCOMPARE(partner.read(17), QByteArray("een\r\nhoor je me\r\n"));
+    emit f.client->notDelivered({QStringLiteral("hoor je me")});
+    QTRY_COMPARE(f.memoText(), transcript({mine("een"), chatText(ChatText::UndeliveredMark) + QStringLiteral("hoor je me")}));
 }
 
 void ChatPanelTest::resetIsShownAndTheNextLineReconnects()

@@ -121,7 +121,8 @@ QStringList everyWord()
         texts << ui::problemText(link::Problem{kind, "Connection refused", 1200});
     for (auto problem : {table::RelayProblem::NoRelay, table::RelayProblem::Unreachable,
                          table::RelayProblem::Refused, table::RelayProblem::Closed,
-                         table::RelayProblem::WrongCode, table::RelayProblem::Expired})
+                         table::RelayProblem::WrongCode, table::RelayProblem::Expired,
+                         table::RelayProblem::Faulty})
         texts << ui::relayProblemText(problem, QStringLiteral("Connection refused"));
     for (int t = 0; t <= static_cast<int>(ChatText::InputName); ++t)
         texts << ui::chatText(static_cast<ChatText>(t));

@@ -392,5 +392,13 @@
         <source>Je router opent geen poort voor dit programma (UPnP of NAT-PMP staat uit of ontbreekt). Wat helpt: laat je partner luisteren en maak zelf verbinding, speel via IPv6, nodig je partner uit via een relay (Bestand &gt; Uitnodigen via relay...), of stel op je router poort 1200 in naar deze computer.</source>
         <translation>Your router opens no port for this program (UPnP or NAT-PMP is off or missing). What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite through a Relay...), or set up port 1200 to this computer on your router.</translation>
     </message>
+    <message>
+        <source>De relay geeft niet door wat je partner stuurt: %1</source>
+        <translation>The relay does not pass on what your partner sends: %1</translation>
+    </message>
+    <message>
+        <source>Ik (niet aangekomen): </source>
+        <translation>Me (not delivered): </translation>
+    </message>
 </context>
 </TS>
