@@ -12,6 +12,8 @@ RelayStream::RelayStream(connection::StreamPtr stream, const ChannelSecrets& sec
     connect(stream_.get(), &connection::Stream::received, this, [this](const QByteArray& bytes) { onBytes(bytes); });
     connect(stream_.get(), &connection::Stream::peerClosed, this, &RelayStream::onPeerClosed);
     connect(stream_.get(), &connection::Stream::errorOccurred, this, &RelayStream::onError);
+    // The relay, or the partner's way to it, stopped answering: a cut.
+    connect(stream_.get(), &connection::Stream::peerVanished, this, &RelayStream::onPeerClosed);
     stream_->write(QByteArrayView(sealer_.header().data(), qsizetype(sealer_.header().size())));
     // Nothing is emitted from inside a call: the partner's first bytes
     // come from the event loop, as the rest will.
