@@ -190,13 +190,14 @@ struct VanishCase {
     const char* name;
     bool hostMovePending;  // the host moved after the cut
     bool joinerMovePending;
+    bool late;  // the move written when most of the bound has passed
 };
 void PrintTo(const VanishCase& c, std::ostream* os) { *os << c.name; }
 
 class VanishedPartner : public SilentPartner, public ::testing::WithParamInterface<VanishCase> {};
 
 // Both sides notice within the bound, twice the bound with a move written
-// into the silence: the host says "Luisteren...", plays "disconnect" and
+// into the silence (unacknowledged data times out from its write): the host says "Luisteren...", plays "disconnect" and
 // listens on, with no box; the joiner beeps and its link is down. A joiner
 // that comes back is then taken as any partner.
 TEST_P(VanishedPartner, IsNoticedOnBothSidesAndTheHostTakesTheNextPartner)
@@ -210,6 +211,8 @@ TEST_P(VanishedPartner, IsNoticedOnBothSidesAndTheHostTakesTheNextPartner)
 
     cut();
     const Clock::time_point cutAt = Clock::now();
+    if (c.late)
+        ui_.runFor(milliseconds(bound_) * 5 / 6);
     if (c.hostMovePending)
         host.outbox.post("5");
     if (c.joinerMovePending)
@@ -245,9 +248,10 @@ TEST_P(VanishedPartner, IsNoticedOnBothSidesAndTheHostTakesTheNextPartner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VanishedPartner,
-                         ::testing::Values(VanishCase{"no move pending", false, false},
-                                           VanishCase{"the host's move pending", true, false},
-                                           VanishCase{"the joiner's move pending", false, true}),
+                         ::testing::Values(VanishCase{"no move pending", false, false, false},
+                                           VanishCase{"the host's move pending", true, false, false},
+                                           VanishCase{"the joiner's move pending", false, true, false},
+                                           VanishCase{"the host's move written late", true, false, true}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 // A link that is idle but alive stays up: the keepalive probes are
