@@ -147,8 +147,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # Finding partners on the local network opens the Avahi client library and
 # talks to the daemon; the sounds open the sound server's client library;
 # asking the home router for a port opens the NAT-PMP and UPnP IGD client
-# libraries. Without them the program only lacks that: it finds no partners,
-# plays silently, or is not reachable from the internet by itself.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon, libpulse0, libnatpmp1, libminiupnpc17")
+# libraries; on a Wayland desktop the window asks for attention through
+# libwayland-client, and the bell is the sound theme's, played through
+# libcanberra on the sound server. Without them the program only lacks that:
+# it finds no partners, plays silently, is not reachable from the internet by
+# itself, or rings no bell on Wayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon, libpulse0, libnatpmp1, libminiupnpc17, libwayland-client0, libcanberra0, libcanberra-pulse, sound-theme-freedesktop")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -17,6 +17,9 @@ packages=(
   appstream desktop-file-utils dpkg-dev devscripts file lintian groff man-db
   clang-14 libclang-rt-14-dev
   libsodium-dev magic-wormhole-transit-relay tcpdump
+  qt6-base-private-dev qt6-wayland wayland-protocols libwayland-bin libwayland-dev
+  libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
+  pipewire pipewire-bin wireplumber pipewire-pulse mutter
 )
 
 missing=()

@@ -8,14 +8,16 @@
 # the tests still running. The plain suite's report comes last, so the
 # output ends with ctest's summary.
 #
-# VEXMOOR_FUZZ_SECONDS sets each fuzz target's time (60), VEXMOOR_TEST_JOBS
-# how many tests one tree runs at once (twice the cores: most of them wait).
+# The builds run at nice 10, as the fuzzers do, so that a test beside them
+# gets the cores when it wants them: the tests are what must not be kept
+# waiting. VEXMOOR_FUZZ_SECONDS sets each fuzz target's time (60),
+# VEXMOOR_TEST_JOBS how many tests one tree runs at once (as many as cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export QT_QPA_PLATFORM=offscreen
 cores=$(nproc)
-test_jobs=${VEXMOOR_TEST_JOBS:-$((2 * cores))}
+test_jobs=${VEXMOOR_TEST_JOBS:-$cores}
 fuzz_seconds=${VEXMOOR_FUZZ_SECONDS:-60}
 fuzz_targets=(line_reader match partner_address chat_log inert_text service_txt game_code relay_answer secret_stream)
 logs=build-logs
@@ -67,7 +69,7 @@ build() {
   (($# > 0)) && shift && targets=(--target "$@")
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON "${options[@]}" \
     >"$logs/$dir-configure.log" 2>&1 || { cat "$logs/$dir-configure.log"; exit 1; }
-  cmake --build "$dir" "${targets[@]}" >"$logs/$dir-build.log" 2>&1 \
+  nice -n 10 cmake --build "$dir" "${targets[@]}" >"$logs/$dir-build.log" 2>&1 \
     || { cat "$logs/$dir-build.log"; exit 1; }
 }
 

@@ -6,6 +6,32 @@ namespace vexmoor::sound {
 
 namespace {
 
+// PipeWire's pulse server plays a cached sample in whole cycles of its
+// graph and drops the last, shorter one: at the usual 1024 frames "message"
+// lost its last 7 ms and "disconnect" 15 ms, each with a click, and at 2048
+// frames more. A cycle is at most 8192 frames (the graph's quantum limit),
+// 186 ms at 44.1 kHz, the lowest rate a desktop runs it at. So each sound
+// goes into the cache with that much silence after it: what the server
+// drops is silence, and nothing is heard longer. PulseAudio plays the
+// silence too, unheard; a new sound cuts it off as it would the sound.
+constexpr qint64 TailFrames = 8192;
+constexpr qint64 TailRate = 44100;
+
+qint64 tailFrames(const WaveImage& wave)
+{
+    return (TailFrames * wave.sampleRate + TailRate - 1) / TailRate;
+}
+
+// What goes into the cache: the samples, then the silence.
+QByteArray cacheImage(const WaveImage& wave)
+{
+    const qint64 sound = wave.frameCount() * wave.blockAlign;
+    QByteArray image(sound + tailFrames(wave) * wave.blockAlign,
+                     wave.bitsPerSample == 8 ? char(0x80) : char(0));  // 8-bit PCM is unsigned
+    std::copy_n(wave.samples.constData(), sound, image.data());
+    return image;
+}
+
 pa_sample_format_t sampleFormat(const WaveImage& wave)
 {
     switch (wave.bitsPerSample) {
@@ -20,11 +46,11 @@ pa_sample_format_t sampleFormat(const WaveImage& wave)
 // Copies of the program share the server's cache; the name carries the
 // content's checksum, so that copies of different versions never play each
 // other's sounds.
-QByteArray cacheName(const QString& name, const WaveImage& wave)
+QByteArray cacheName(const QString& name, const QByteArray& image)
 {
     return QStringLiteral("vexmoor-%1-%2")
         .arg(name)
-        .arg(qChecksum(QByteArrayView(wave.samples)), 4, 16, QLatin1Char('0'))
+        .arg(qChecksum(QByteArrayView(image)), 4, 16, QLatin1Char('0'))
         .toUtf8();
 }
 
@@ -44,7 +70,7 @@ void PulseSampleCache::prepare(const QString& name, const WaveImage& wave)
     if (!same) {
         // New, or other samples under an old name: the server needs them.
         abandonUpload(sound);
-        sound = Sound{this, name, wave, {}, nullptr, false};
+        sound = Sound{this, name, wave, {}, {}, nullptr, false};
     }
     if (connection_.ready())
         upload(sound);
@@ -88,6 +114,7 @@ void PulseSampleCache::abandonUpload(Sound& sound)
     lib.pa_stream_disconnect(sound.upload);
     lib.pa_stream_unref(sound.upload);
     sound.upload = nullptr;
+    sound.image.clear();
 }
 
 void PulseSampleCache::upload(Sound& sound)
@@ -97,22 +124,25 @@ void PulseSampleCache::upload(Sound& sound)
     const PulseLibrary& lib = connection_.library();
     const WaveImage& wave = sound.wave;
     const pa_sample_spec format{sampleFormat(wave), wave.sampleRate, quint8(wave.channels)};
-    const size_t bytes = size_t(wave.frameCount()) * wave.blockAlign;
-    if (wave.channels > PA_CHANNELS_MAX || !lib.pa_sample_spec_valid(&format) || bytes == 0)
+    if (wave.channels > PA_CHANNELS_MAX || !lib.pa_sample_spec_valid(&format) || wave.frameCount() == 0)
         return;  // the server cannot hold it: never heard, like an absent sound
-    // Named here, not when first told of: the checksum reads every sample,
-    // which need not be touched before there is a server to hear them.
+    // Made here, not when first told of: the copy and its checksum read
+    // every sample, which need not be touched before there is a server to
+    // hear them. The copy lives until it is written.
+    sound.image = cacheImage(wave);
     if (sound.sampleName.isEmpty())
-        sound.sampleName = cacheName(sound.name, wave);
+        sound.sampleName = cacheName(sound.name, sound.image);
     sound.upload = lib.pa_stream_new(connection_.context(), sound.sampleName.constData(), &format, nullptr);
-    if (!sound.upload)
-        return;
-    lib.pa_stream_set_state_callback(sound.upload, &PulseSampleCache::onUploadState, &sound);
-    if (lib.pa_stream_connect_upload(sound.upload, bytes) < 0) {
-        lib.pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
-        lib.pa_stream_unref(sound.upload);
-        sound.upload = nullptr;
+    if (sound.upload) {
+        lib.pa_stream_set_state_callback(sound.upload, &PulseSampleCache::onUploadState, &sound);
+        if (lib.pa_stream_connect_upload(sound.upload, size_t(sound.image.size())) < 0) {
+            lib.pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
+            lib.pa_stream_unref(sound.upload);
+            sound.upload = nullptr;
+        }
     }
+    if (!sound.upload)
+        sound.image.clear();
 }
 
 void PulseSampleCache::onUploadState(pa_stream* stream, void* data)
@@ -121,10 +151,11 @@ void PulseSampleCache::onUploadState(pa_stream* stream, void* data)
     const PulseLibrary& lib = sound.owner->connection_.library();
     switch (lib.pa_stream_get_state(stream)) {
     case PA_STREAM_READY: {
-        const size_t bytes = size_t(sound.wave.frameCount()) * sound.wave.blockAlign;
-        lib.pa_stream_write(stream, sound.wave.samples.constData(), bytes, nullptr, 0,
+        // Copied by the library: no free function.
+        lib.pa_stream_write(stream, sound.image.constData(), size_t(sound.image.size()), nullptr, 0,
                             PA_SEEK_RELATIVE);
         lib.pa_stream_finish_upload(stream);
+        sound.image.clear();
         // The server takes requests in order: a play asked for from here on
         // finds the whole sound in its cache.
         sound.uploaded = true;
@@ -137,6 +168,7 @@ void PulseSampleCache::onUploadState(pa_stream* stream, void* data)
         lib.pa_stream_set_state_callback(stream, nullptr, nullptr);
         lib.pa_stream_unref(stream);
         sound.upload = nullptr;
+        sound.image.clear();
         break;
     default:
         break;

@@ -9,6 +9,8 @@
 #include "InviteDialog.h"
 #include "NameDialog.h"
 #include "Texts.h"
+#include "WaylandAttention.h"
+#include "WaylandBell.h"
 #include "chat/ChatLog.h"
 #include "testhooks/TestTrace.h"
 
@@ -236,9 +238,17 @@ void MainWindow::showSocketError(connection::SocketError error)
     showMessageBox(socketErrorText(error));
 }
 
-void MainWindow::joinedLinkEnded() { QApplication::beep(); }
+void MainWindow::joinedLinkEnded()
+{
+    QApplication::beep();
+    WaylandBell::ringFor(this);
+}
 
-void MainWindow::flash() { QApplication::alert(this, kFlashCount * kFlashIntervalMs); }
+void MainWindow::flash()
+{
+    QApplication::alert(this, kFlashCount * kFlashIntervalMs);
+    WaylandAttention::askFor(this);
+}
 
 void MainWindow::chatLogChanged()
 {

@@ -11,6 +11,11 @@ using vexmoor::sound::PulseSoundOutput;
 using vexmoor::sound::SoundPlayer;
 using vexmoor::sound::WaveImage;
 
+const BuiltInSound BuiltInSounds[6] = {
+    {"MESSAGE", "message", true},  {"CONNECT", "connect", true},  {"DISCONNECT", "disconnect", true},
+    {"GAMEWON", "GameWon", false}, {"BEEPLST", "BeepLst", false}, {"BEEPDRW", "BeepDrw", false},
+};
+
 std::int64_t framesIn(double ms)
 {
     return std::int64_t(ms * MonitorRecording::Rate / 1000);
@@ -49,6 +54,14 @@ Player::Player()
     auto pulse = std::make_unique<PulseSoundOutput>();
     output = pulse.get();
     sounds = std::make_unique<SoundPlayer>(std::move(pulse));
+}
+
+void Player::play(const BuiltInSound& sound) const
+{
+    if (sound.link)
+        sounds->playLinkSound(sound.name);
+    else
+        sounds->playResultSound(sound.name);
 }
 
 bool recordUntil(const MonitorRecording& rec, std::int64_t frames)

@@ -16,6 +16,15 @@
 std::int64_t framesIn(double ms);
 double msBetween(MonitorRecording::Clock::time_point from, MonitorRecording::Clock::time_point to);
 
+// The six sounds built into the program: the resource, the name the
+// player is asked for, and whether it is a link sound (else a result sound).
+struct BuiltInSound {
+    const char* resource;
+    const char* name;
+    bool link;
+};
+extern const BuiltInSound BuiltInSounds[6];
+
 // A sound built into the program, read from its resource.
 vexmoor::sound::WaveImage embedded(const QString& resource);
 // The audible stretch of a sound file, judged as the recording is.
@@ -24,6 +33,7 @@ Audible audibleIn(const vexmoor::sound::WaveImage& wave);
 // A player on the real sound path, with a view of its output.
 struct Player {
     Player();
+    void play(const BuiltInSound& sound) const;
     vexmoor::sound::PulseSoundOutput* output;
     std::unique_ptr<vexmoor::sound::SoundPlayer> sounds;
 };

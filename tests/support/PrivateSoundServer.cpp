@@ -1,4 +1,5 @@
 #include "PrivateSoundServer.h"
+#include "ServiceWait.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,37 +13,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-// True once something accepts connections on the unix socket at `path`.
-bool accepts(const QByteArray& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    qstrncpy(addr.sun_path, path.constData(), sizeof addr.sun_path);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Waits for the child to end, up to `ms`; true when it has.
-bool reaped(pid_t pid, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-}  // namespace
 
 PrivateSoundServer::PrivateSoundServer()
 {
@@ -112,8 +82,8 @@ bool PrivateSoundServer::start()
 
     QElapsedTimer timer;
     timer.start();
-    while (!accepts(socket)) {
-        const bool ended = reaped(pid_, 0);
+    while (!acceptsConnections(socket)) {
+        const bool ended = reapedWithin(pid_, 0);
         if (ended)
             pid_ = -1;
         if (ended || timer.elapsed() > 15000) {
@@ -136,7 +106,7 @@ void PrivateSoundServer::stop()
         return;
     ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
-    if (!reaped(pid_, 5000)) {
+    if (!reapedWithin(pid_, 5000)) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
