@@ -17,6 +17,9 @@ guest in computer B, each in a working directory of its own.
     Neither copy has any connection but to the relay.
   - three moves each way and a chat line each way through the chat panels,
     which run on relay connections of their own.
+  - home B drops off the internet (its router drops every packet): the
+    host, whose way to the relay holds, says "Luisteren..." within the
+    silence bound with no box, the guest beeps; back on, they meet again.
   - a wrong code: the guest's attempt ends, after the program's bound of
     30 s, with a message box that nobody waits with that code (traced as
     "problem").
@@ -70,6 +73,8 @@ GUEST_BOUND = 30.0
 # a second, many under the sanitizers on a busy machine.
 MEETING = 90.0
 GUARD = 30.0
+# How long a vanished partner may stay silent before he counts as gone.
+SILENCE = int(os.environ.get("VEXMOOR_TEST_SILENT_PEER_SECONDS") or 24)
 # Long and unmistakable, so that finding them in a capture is no accident.
 HOST_LINE = "Kwartelkoning zeppelin marsepein van thuis A 4711"
 GUEST_LINE = "Mosselkroket pannenkoek hagelslag uit thuis B 0815"
@@ -332,6 +337,24 @@ def scenario(game, session):
                           f"{connections(board.pid)}")
         only_relay(board)
     game.save("chatted-over-the-relay")
+
+    # Home B drops off the internet: the host, whose way to the relay holds,
+    # hears its partner gone within the silence bound and listens on,
+    # without a box; the guest's own way is gone, and it beeps.
+    rung = game.hand.rings()
+    cut = time.monotonic()
+    lab("cgnat_cut", "2")
+    _, status = game.expect_trace(host, "status", re.escape(LISTENING), cut, SILENCE + GUARD)
+    noticed = time.monotonic() - cut
+    wait_for("the guest's bell", lambda: game.hand.rings() > rung, SILENCE + GUARD, 0.1)
+    rang = time.monotonic() - cut
+    problems = [text for t, text in game.trace(host, "problem") if t >= cut]
+    if problems:
+        raise Failure(f"the host showed a box for a partner who vanished: {problems}")
+    print(f"  home B gone: the host noticed after {noticed:.1f} s, the guest rang after "
+          f"{rang:.1f} s (bound {SILENCE} s)", flush=True)
+    lab("cgnat_mend", "2")
+    game.meet(host, guest)
 
     # A wrong code: the guest leaves the game for it and meets nobody.
     code = wrong_code()

@@ -56,11 +56,7 @@ sleep $((bound * 3))
 kill -0 "$host" 2>/dev/null && kill -0 "$guest" 2>/dev/null || fail "an idle link did not stay up"
 echo "ok: idle for $((bound * 3)) s, both still linked"
 
-ip netns exec "vxg2-$CGNAT_TAG" nft -f - <<'NFT' || fail "cannot cut home B"
-table inet vxcut {
-  chain forward { type filter hook forward priority -300; policy drop; }
-}
-NFT
+cgnat_cut 2 || fail "cannot cut home B"
 cut=$(date +%s%N)
 host_at= guest_at=
 limit=$((cut + (bound + 20) * 1000000000))
