@@ -24,7 +24,7 @@ fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVEXMOOR_WITH_QT=ON -DVEXMOOR_FUZZ=ON \
   -DVEXMOOR_SANITIZE=address,undefined >/dev/null
-nice -n 10 cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
 
 # The words each target's inputs are made of.
 dictionary() {

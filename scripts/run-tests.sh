@@ -8,10 +8,11 @@
 # the tests still running. The plain suite's report comes last, so the
 # output ends with ctest's summary.
 #
-# The builds run at nice 10, as the fuzzers do, so that a test beside them
-# gets the cores when it wants them: the tests are what must not be kept
-# waiting. VEXMOOR_FUZZ_SECONDS sets each fuzz target's time (60),
-# VEXMOOR_TEST_JOBS how many tests one tree runs at once (as many as cores).
+# A build beside the tests runs one job a core, so that it weighs on them
+# no more than two busy loops on a two-core machine, which the suite is
+# meant to hold against; the fuzzers run at nice 10. VEXMOOR_FUZZ_SECONDS
+# sets each fuzz target's time (60), VEXMOOR_TEST_JOBS how many tests one
+# tree runs at once (as many as cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -69,7 +70,7 @@ build() {
   (($# > 0)) && shift && targets=(--target "$@")
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMOOR_TESTS=ON "${options[@]}" \
     >"$logs/$dir-configure.log" 2>&1 || { cat "$logs/$dir-configure.log"; exit 1; }
-  nice -n 10 cmake --build "$dir" "${targets[@]}" >"$logs/$dir-build.log" 2>&1 \
+  cmake --build "$dir" -j "$cores" "${targets[@]}" >"$logs/$dir-build.log" 2>&1 \
     || { cat "$logs/$dir-build.log"; exit 1; }
 }
 

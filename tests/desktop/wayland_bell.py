@@ -129,18 +129,27 @@ def scenario(desktop, program):
     with open(os.path.join(settings, "vexmoor.ini"), "w") as f:
         f.write("[sound]\nmuted=true\n")
     desktop.start([program], cwd, "program.log", env={"PULSE_SERVER": sound.address})
-    wait_for("mutter to focus the program's window", desktop.focused, timeout=TIMEOUT)
+    window = wait_for("mutter to focus the program's window", desktop.focused, timeout=TIMEOUT)
 
+    # Bestand > Verbinden..., again while no other window (the address
+    # dialog) has the focus: a slow start may drop the first keys. The
+    # dialog takes the focus when it opens, and then it gets Return alone.
     keyboard = Keyboard(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-    keyboard.press("Alt_L", "b")
-    keyboard.press("v")
+
+    def dialog_open():
+        if desktop.focused() not in (None, window):
+            return True
+        keyboard.press("Alt_L", "b")
+        keyboard.press("v")
+        return False
+    wait_for("the address dialog", dialog_open, timeout=TIMEOUT, interval=5.0)
     partner_port.settimeout(2)
 
     def joined():
         try:
             return partner_port.accept()[0]
         except OSError:
-            keyboard.press("Return")  # again until the dialog has opened and taken it
+            keyboard.press("Return")  # again until the dialog has taken it
             return None
     partner = wait_for("the program to join the partner", joined, timeout=TIMEOUT)
     quiet = sound.heard_ms(0)

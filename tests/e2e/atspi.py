@@ -139,7 +139,9 @@ class Reader:
                 return
             time.sleep(0.01)
 
-    def wait(self, what, condition, timeout=10.0):
+    # A bound, not a pace: what a copy shows arrives in well under a second
+    # on a quiet machine, and a sanitizer build on a busy one may take many.
+    def wait(self, what, condition, timeout=30.0):
         def step():
             self.pump()
             return condition()
