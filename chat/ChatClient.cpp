@@ -26,6 +26,7 @@ void ChatClient::sendThrough(connection::ByteStream* partner)
     connect(partner, &connection::ByteStream::peerClosed, this, ended);
     connect(partner, &connection::ByteStream::errorOccurred, this,
             [ended](connection::SocketError, const QString& reason) { ended(reason); });
+    connect(partner, &connection::ByteStream::peerVanished, this, ended);
 }
 
 void ChatClient::send(const QString& host, const QString& line)
@@ -65,6 +66,7 @@ void ChatClient::onConnected(connection::StreamPtr stream)
     connect(stream_.get(), &connection::Stream::peerClosed, this, &ChatClient::onDropped);
     connect(stream_.get(), &connection::Stream::errorOccurred, this,
             [this](connection::SocketError, const QString& reason) { onDropped(reason); });
+    connect(stream_.get(), &connection::Stream::peerVanished, this, &ChatClient::onDropped);
     emit connected(host_);
     const QStringList lines = std::exchange(waiting_, {});
     for (const QString& line : lines)

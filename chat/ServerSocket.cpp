@@ -95,6 +95,9 @@ void ServerSocket::serve(connection::ByteStream* client)
             [this, client] { clientLeft(*client); });
     connect(client, &connection::ByteStream::errorOccurred, this,
             [this, client](connection::SocketError error) { onClientError(*client, error); });
+    // A client that stopped answering has left: its place is free again.
+    connect(client, &connection::ByteStream::peerVanished, this,
+            [this, client] { clientLeft(*client); });
 }
 
 void ServerSocket::clientConnected()

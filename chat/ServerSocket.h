@@ -23,7 +23,8 @@ class Utf8Stream;
 // nothing said to it or the window, so that a crowd of connections costs
 // neither memory nor the window's attention.
 //
-// A client that closes or resets its connection leaves in the ordinary way.
+// A client that closes or resets its connection, or stops answering, leaves
+// in the ordinary way.
 // Any other client error goes to the window's error box with its
 // SocketError; that client is then closed without the disconnect handler.
 class ServerSocket : public QObject {

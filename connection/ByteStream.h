@@ -47,6 +47,12 @@ signals:
     // The peer closed or reset the connection; `reason` is the system's
     // words for a reset, empty for a close. The connection is closed by then.
     void peerClosed(const QString& reason);
+    // The peer stopped answering: nothing came back from it for longer
+    // than the bound (connection/SilentPeer.h), whether or not anything
+    // waited to be acknowledged. `reason` is the system's words ("Connection
+    // timed out", or the unreachable host the network reported meanwhile).
+    // The connection is closed by then.
+    void peerVanished(const QString& reason);
     // The connection failed otherwise; it is closed by then.
     void errorOccurred(connection::SocketError error, const QString& reason);
 };

@@ -9,9 +9,30 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include "connection/SilentPeer.h"
 #include "net/Endpoint.h"
 
 namespace vexmoor::connection {
+
+namespace {
+
+// How the kernel ends an established connection whose peer stopped
+// answering: keepalive probes or data unacknowledged past the bound give
+// ETIMEDOUT, or the soft error an ICMP message left meanwhile.
+bool peerFellSilent(int systemError)
+{
+    switch (systemError) {
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+    case ENETUNREACH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 Stream::Stream(QObject* parent) : ByteStream(parent)
 {
@@ -80,6 +101,8 @@ void Stream::attach(net::Socket socket, const net::Endpoint& peer, bool connecti
     // A line goes out the moment it is written, not when the last is acked.
     const int on = 1;
     ::setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A peer that stops answering is noticed within a bound, idle or not.
+    watchForSilence(socket_.fd(), streamSilentPeerLimits());
     readable_.setSocket(socket_.fd());
     writable_.setSocket(socket_.fd());
     // Writable is how a connect in progress reports its outcome.
@@ -197,8 +220,8 @@ int Stream::sendQueued()
     return error;
 }
 
-// An open connection has ended: by the peer (0, a reset, a broken pipe) or
-// by a failure of the network.
+// An open connection has ended: by the peer (0, a reset, a broken pipe), by
+// its silence, or by a failure of the network.
 void Stream::end(int systemError)
 {
     close();
@@ -206,6 +229,8 @@ void Stream::end(int systemError)
         emit peerClosed(QString());
     else if (systemError == ECONNRESET || systemError == EPIPE)
         emit peerClosed(systemReason(systemError));
+    else if (peerFellSilent(systemError))
+        emit peerVanished(systemReason(systemError));
     else
         emit errorOccurred(SocketError::Network, systemReason(systemError));
 }

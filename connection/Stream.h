@@ -18,8 +18,10 @@ namespace vexmoor::connection {
 // One TCP connection, event-driven on the thread that owns it (the UI
 // thread): a non-blocking descriptor under two socket notifiers. What is
 // written goes out at once where the kernel takes it, the rest as the peer
-// takes it; what arrives is handed on as it comes. Nothing is emitted from
-// inside a call to it: only from the event loop.
+// takes it; what arrives is handed on as it comes. A peer that stops
+// answering is told as peerVanished within a bound (SilentPeer.h), set on
+// every stream as it is made, accepted or connecting. Nothing is emitted
+// from inside a call to it: only from the event loop.
 class Stream : public ByteStream {
     Q_OBJECT
 public:

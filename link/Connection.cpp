@@ -17,6 +17,8 @@ Connection::Connection(connection::ByteStreamPtr stream, Outbox& outbox, Handler
     connect(stream_.get(), &connection::ByteStream::peerClosed, this, &Connection::onPeerClosed);
     connect(stream_.get(), &connection::ByteStream::errorOccurred, this,
             [this](connection::SocketError, const QString& reason) { finish(End::Failed, reason.toStdString()); });
+    connect(stream_.get(), &connection::ByteStream::peerVanished, this,
+            [this](const QString& reason) { finish(End::Vanished, reason.toStdString()); });
 }
 
 Connection::~Connection()

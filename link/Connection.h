@@ -30,10 +30,11 @@ class Connection : public QObject, private OutboxReader {
 public:
     static constexpr int kLinesPerTurn = 256;
 
-    // How a link ended from the far side: closed between lines, or failed
+    // How a link ended from the far side: closed between lines, failed
     // for `reason` (the system's words, "Max line length exceeded.", or
-    // "Connection Closed Gracefully." for a close in the middle of a line).
-    enum class End { Closed, Failed };
+    // "Connection Closed Gracefully." for a close in the middle of a line),
+    // or the partner stopped answering (`reason`: the system's words).
+    enum class End { Closed, Failed, Vanished };
     struct Handlers {
         std::function<void(const std::string& line)> line;
         std::function<void(End end, const std::string& reason)> ended;

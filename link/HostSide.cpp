@@ -94,8 +94,12 @@ void HostSide::partnerEnded(Connection::End end, const std::string& reason)
         events_.setStatus(game::Status::InternalError);
         events_.showProblem({Problem::Kind::HostingError, reason});
     }
+    // A partner who stopped answering has left, as one who closed: that
+    // is no failure of this side's.
     if (end == Connection::End::Failed)
         partnerLeft({LinkEnd::How::Failed, reason});
+    else if (end == Connection::End::Vanished)
+        partnerLeft({LinkEnd::How::Vanished, reason});
     else
         partnerLeft({LinkEnd::How::ClosedByPartner, {}});
     events_.linkChanged();

@@ -91,13 +91,16 @@ void JoinSide::attemptFailed(const QString& reason)
 }
 
 // From the far side the link ends with the system's beep when it closed
-// between lines, and silently when it failed; either way the window's
-// status stays as it was.
+// between lines or the host stopped answering, and silently when it
+// failed; either way the window's status stays as it was.
 void JoinSide::linkEnded(Connection::End end, const std::string& reason)
 {
     if (end == Connection::End::Closed) {
         events_.joinedLinkEnded();
         events_.linkDown(LinkSide::Joined, {LinkEnd::How::ClosedByPartner, {}});
+    } else if (end == Connection::End::Vanished) {
+        events_.joinedLinkEnded();
+        events_.linkDown(LinkSide::Joined, {LinkEnd::How::Vanished, reason});
     } else {
         events_.linkDown(LinkSide::Joined, {LinkEnd::How::Failed, reason});
     }

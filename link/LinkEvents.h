@@ -17,6 +17,7 @@ struct LinkEnd {
     enum class How {
         ClosedByPartner,  // between lines
         Failed,           // `reason`: the connection's error text
+        Vanished,         // the partner stopped answering; `reason`: the system's words
         EndedHere,        // this copy ended it
     };
     How how = How::EndedHere;

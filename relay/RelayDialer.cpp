@@ -47,6 +47,8 @@ void RelayDialer::onConnected(connection::StreamPtr atRelay)
     });
     connect(stream, &connection::Stream::errorOccurred, this,
             [this](connection::SocketError, const QString& reason) { fail(RelayFailure::Closed, reason); });
+    connect(stream, &connection::Stream::peerVanished, this,
+            [this](const QString& reason) { fail(RelayFailure::Closed, reason); });
     const std::string line = handshakeLine(secrets_);
     stream->write(QByteArrayView(line.data(), qsizetype(line.size())));
     partnerTimer_.start(wait_);

@@ -5,6 +5,11 @@
 
 #include <utility>
 
+#include <cerrno>
+#include <chrono>
+
+#include "connection/SilentPeer.h"
+
 namespace vexmoor::relay {
 
 namespace {
@@ -20,11 +25,22 @@ RelayStream::RelayStream(connection::StreamPtr stream, std::unique_ptr<Sealer> s
     connect(stream_.get(), &connection::Stream::received, this, [this](const QByteArray& bytes) { onBytes(bytes); });
     connect(stream_.get(), &connection::Stream::peerClosed, this, &RelayStream::onPeerClosed);
     connect(stream_.get(), &connection::Stream::errorOccurred, this, &RelayStream::onError);
+    // The relay, or the partner's way to it, stopped answering: a cut.
+    connect(stream_.get(), &connection::Stream::peerVanished, this, &RelayStream::onPeerClosed);
+    const std::chrono::seconds bound(connection::streamSilentPeerLimits().boundSeconds);
+    sendIdle_.setSingleShot(true);
+    sendIdle_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(bound) / 3);
+    connect(&sendIdle_, &QTimer::timeout, this, &RelayStream::sendKeepAlive);
+    heardNothing_.setSingleShot(true);
+    heardNothing_.setInterval(bound);
+    connect(&heardNothing_, &QTimer::timeout, this, &RelayStream::partnerSilent);
     earlyFinished_ = opener_.feed(early, early_) == Opener::State::Finished;
     if (broken()) {
         early_.clear();
         return;
     }
+    sendIdle_.start();
+    heardNothing_.start();
     // Nothing is emitted from inside a call: the partner's first bytes
     // come from the event loop, as the rest will.
     if (!early_.empty() || earlyFinished_)
@@ -39,6 +55,28 @@ void RelayStream::write(QByteArrayView plain)
         return;
     const std::string frames = sealer_->seal(std::string_view(plain.data(), std::size_t(plain.size())));
     stream_->write(QByteArrayView(frames.data(), qsizetype(frames.size())));
+    sendIdle_.start();
+}
+
+void RelayStream::sendKeepAlive()
+{
+    if (!stream_)
+        return;
+    const std::string frame = sealer_->keepAlive();
+    stream_->write(QByteArrayView(frame.data(), qsizetype(frame.size())));
+    sendIdle_.start();
+}
+
+// Nothing from the partner for the whole bound while reading, not even
+// an empty frame: the partner's way to the relay is gone, though the
+// relay's to here is not.
+void RelayStream::partnerSilent()
+{
+    if (!stream_ || paused_)
+        return;
+    stream_.reset();
+    stopTimers();
+    emit peerVanished(connection::systemReason(ETIMEDOUT));
 }
 
 void RelayStream::pauseReading(bool paused)
@@ -47,6 +85,11 @@ void RelayStream::pauseReading(bool paused)
     if (!stream_)
         return;
     stream_->pauseReading(paused);
+    // While paused the partner's frames wait unread: no silence of his.
+    if (paused)
+        heardNothing_.stop();
+    else
+        heardNothing_.start();
     if (!paused && (!early_.empty() || earlyFinished_))
         QMetaObject::invokeMethod(this, &RelayStream::deliverEarly, Qt::QueuedConnection);
 }
@@ -61,6 +104,7 @@ void RelayStream::close()
     stream_.reset();
     early_.clear();
     earlyFinished_ = false;
+    stopTimers();
 }
 
 void RelayStream::breakOff()
@@ -70,11 +114,18 @@ void RelayStream::breakOff()
     stream_.reset();
     early_.clear();
     earlyFinished_ = false;
+    stopTimers();
     cutPending_ = true;
     QMetaObject::invokeMethod(this, [this] {
         if (std::exchange(cutPending_, false))
             emit peerClosed(QString());
     }, Qt::QueuedConnection);
+}
+
+void RelayStream::stopTimers()
+{
+    sendIdle_.stop();
+    heardNothing_.stop();
 }
 
 void RelayStream::deliverEarly()
@@ -94,6 +145,7 @@ void RelayStream::deliverEarly()
 void RelayStream::endFaulty()
 {
     stream_.reset();
+    stopTimers();
     early_.clear();
     earlyFinished_ = false;
     QPointer<RelayStream> alive(this);
@@ -105,6 +157,8 @@ void RelayStream::endFaulty()
 
 void RelayStream::onBytes(QByteArrayView bytes)
 {
+    if (!paused_)
+        heardNothing_.start();
     std::string plain;
     const Opener::State state = opener_.feed(std::string_view(bytes.data(), std::size_t(bytes.size())), plain);
     if (state == Opener::State::Failed)
@@ -115,6 +169,7 @@ void RelayStream::onBytes(QByteArrayView bytes)
     // has closed yet. Anything emitted above may have closed this already.
     if (state == Opener::State::Finished && stream_) {
         stream_.reset();
+        stopTimers();
         emit peerClosed(QString());
     }
 }
@@ -122,6 +177,7 @@ void RelayStream::onBytes(QByteArrayView bytes)
 void RelayStream::onPeerClosed()
 {
     stream_.reset();
+    stopTimers();
     // Cut before the partner's last frame, or reset: the relay went, or
     // the partner's way to it. The partner is gone all the same.
     emit peerClosed(QString());
@@ -130,6 +186,7 @@ void RelayStream::onPeerClosed()
 void RelayStream::onError(connection::SocketError error, const QString& reason)
 {
     stream_.reset();
+    stopTimers();
     emit errorOccurred(error, reason);
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -55,9 +56,17 @@ public:
     // What it emits is a ByteStream's: the partner's bytes decrypted;
     // peerClosed (with no reason) when the partner ended the connection or
     // it was cut between here and there, the relay gone, since either way
-    // the partner has left; errorOccurred for a socket that failed. Bytes
-    // that did not come from the partner are the relay's fault: told as
-    // relayFaulty first, then the connection ends as a cut (peerClosed).
+    // the partner has left; peerVanished when nothing came from the partner
+    // for the silence bound (connection/SilentPeer.h); errorOccurred for a
+    // socket that failed. Bytes that did not come from the partner are the
+    // relay's fault: told as relayFaulty first, then the connection ends as
+    // a cut (peerClosed).
+    //
+    // The relay answers TCP's keepalive for the partner whether or not the
+    // partner is still there, so the two sides keep each other's silence
+    // short themselves: each sends an empty frame after a third of the
+    // bound without a frame, and one that hears nothing from the partner
+    // for the whole bound (while reading) takes him for gone.
 
 signals:
     void relayFaulty(const QString& reason);
@@ -68,6 +77,9 @@ private:
     void onError(connection::SocketError error, const QString& reason);
     void deliverEarly();
     void endFaulty();
+    void sendKeepAlive();
+    void partnerSilent();
+    void stopTimers();
 
     connection::StreamPtr stream_;
     std::unique_ptr<Sealer> sealer_;
@@ -77,6 +89,8 @@ private:
     bool cutPending_ = false;
     std::string peerName_;
     bool paused_ = false;
+    QTimer sendIdle_;     // this side's silence: an empty frame when it runs out
+    QTimer heardNothing_; // the partner's silence: gone when it runs out
 };
 
 // As a Stream's owner does, an owner frees it through this, so it may go

@@ -37,6 +37,11 @@ std::string Sealer::finish()
     return frame({}, crypto_secretstream_xchacha20poly1305_TAG_FINAL);
 }
 
+std::string Sealer::keepAlive()
+{
+    return frame({}, crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+}
+
 std::string Sealer::frame(std::string_view plain, unsigned char tag)
 {
     const std::size_t length = plain.size() + kAuthBytes;

@@ -34,6 +34,9 @@ public:
     std::string seal(std::string_view plain);
     // The final frame: the sender is done.
     std::string finish();
+    // A frame that holds nothing: the sender is still there. A reader
+    // takes it as any frame and hands on nothing.
+    std::string keepAlive();
 
 private:
     std::string frame(std::string_view plain, unsigned char tag);

@@ -17,6 +17,9 @@ guest in computer B, each in a working directory of its own.
     Neither copy has any connection but to the relay.
   - three moves each way and a chat line each way through the chat panels,
     which run on relay connections of their own.
+  - home B drops off the internet (its router drops every packet): the
+    host, whose way to the relay holds, says "Luisteren..." within the
+    silence bound with no box, the guest beeps; back on, they meet again.
   - a wrong code: the guest's attempt ends, after the program's bound of
     30 s, with a message box that nobody waits with that code (traced as
     "problem").
@@ -39,7 +42,6 @@ arrival to the screen.
 usage: relay_copies.py PROGRAM LAB_CLIENT WORKDIR
 """
 
-import ctypes
 import os
 import random
 import re
@@ -54,7 +56,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from copies import Game, join, play_out  # noqa: E402
 from netns import ESTABLISHED, LISTEN, sockets  # noqa: E402
-from xsession import CELL_H, CELL_W, Failure, Session, is_ink, wait_for  # noqa: E402
+from xsession import CELL_H, CELL_W, Failure, Session, XHand, is_ink, wait_for  # noqa: E402
 
 LAB = os.path.join(HERE, "..", "support", "cgnat_lab.sh")
 INET, PC_A, PC_B = (os.environ[name] for name in ("CGNAT_INET", "CGNAT_PC_A", "CGNAT_PC_B"))
@@ -71,6 +73,8 @@ GUEST_BOUND = 30.0
 # a second, many under the sanitizers on a busy machine.
 MEETING = 90.0
 GUARD = 30.0
+# How long a vanished partner may stay silent before he counts as gone.
+SILENCE = int(os.environ.get("VEXMOOR_TEST_SILENT_PEER_SECONDS") or 24)
 # Long and unmistakable, so that finding them in a capture is no accident.
 HOST_LINE = "Kwartelkoning zeppelin marsepein van thuis A 4711"
 GUEST_LINE = "Mosselkroket pannenkoek hagelslag uit thuis B 0815"
@@ -113,71 +117,6 @@ def typed_form(code):
 def written_forms(code):
     letters = code.replace("-", "")
     return {code, letters, code.lower(), letters.lower(), typed_form(code), code.replace("-", " ")}
-
-
-# ---- a connection of the test's own to the X server
-
-class XHand:
-    """Clicks through XTEST, so that a click's time is when it left for the
-    server (not an xdotool's start-up), and counts the bells rung on the
-    server (XKB BellNotify): QApplication::beep() rings the server's bell."""
-
-    _USE_CORE_KBD, _BELL_NOTIFY_MASK, _BELL_NOTIFY = 0x100, 1 << 8, 8
-
-    def __init__(self, display):
-        x = self._x = ctypes.CDLL("libX11.so.6")
-        xtest = self._xtest = ctypes.CDLL("libXtst.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        pointer = ctypes.POINTER(ctypes.c_int)
-        x.XkbQueryExtension.argtypes = [ctypes.c_void_p] + [pointer] * 5
-        x.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong,
-                                      ctypes.c_ulong]
-        for name in ("XPending", "XFlush", "XCloseDisplay"):
-            getattr(x, name).argtypes = [ctypes.c_void_p]
-        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
-                                               ctypes.c_int, ctypes.c_ulong]
-        xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                               ctypes.c_ulong]
-        self._dpy = x.XOpenDisplay(display.encode())
-        if not self._dpy:
-            raise Failure(f"cannot open display {display}")
-        opcode, event, error, major, minor = (ctypes.c_int(v) for v in (0, 0, 0, 1, 0))
-        if not x.XkbQueryExtension(self._dpy, *(ctypes.byref(v) for v in
-                                                (opcode, event, error, major, minor))):
-            raise Failure("the X server has no XKB")
-        self._event = event.value
-        x.XkbSelectEvents(self._dpy, self._USE_CORE_KBD, self._BELL_NOTIFY_MASK,
-                          self._BELL_NOTIFY_MASK)
-        self.rung = 0
-        self.rings()
-
-    def click(self, x, y):
-        """Clicks button 1 at (x, y); returns the monotonic time of the press."""
-        self._xtest.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
-        self._xtest.XTestFakeButtonEvent(self._dpy, 1, 1, 0)
-        pressed = time.monotonic()
-        self._x.XFlush(self._dpy)
-        self._xtest.XTestFakeButtonEvent(self._dpy, 1, 0, 0)
-        self._x.XFlush(self._dpy)
-        return pressed
-
-    def rings(self):
-        """How many bells have rung since this connection was made."""
-        event = (ctypes.c_long * 24)()
-        while self._x.XPending(self._dpy):
-            self._x.XNextEvent(self._dpy, event)
-            # XkbAnyEvent: type, serial, send_event, display, time, xkb_type.
-            kind, xkb_kind = event[0] & 0xFFFFFFFF, event[5] & 0xFFFFFFFF
-            if kind == self._event and xkb_kind == self._BELL_NOTIFY:
-                self.rung += 1
-        return self.rung
-
-    def close(self):
-        if self._dpy:
-            self._x.XCloseDisplay(self._dpy)
-            self._dpy = None
 
 
 def marked(board, image, n):
@@ -398,6 +337,24 @@ def scenario(game, session):
                           f"{connections(board.pid)}")
         only_relay(board)
     game.save("chatted-over-the-relay")
+
+    # Home B drops off the internet: the host, whose way to the relay holds,
+    # hears its partner gone within the silence bound and listens on,
+    # without a box; the guest's own way is gone, and it beeps.
+    rung = game.hand.rings()
+    cut = time.monotonic()
+    lab("cgnat_cut", "2")
+    _, status = game.expect_trace(host, "status", re.escape(LISTENING), cut, SILENCE + GUARD)
+    noticed = time.monotonic() - cut
+    wait_for("the guest's bell", lambda: game.hand.rings() > rung, SILENCE + GUARD, 0.1)
+    rang = time.monotonic() - cut
+    problems = [text for t, text in game.trace(host, "problem") if t >= cut]
+    if problems:
+        raise Failure(f"the host showed a box for a partner who vanished: {problems}")
+    print(f"  home B gone: the host noticed after {noticed:.1f} s, the guest rang after "
+          f"{rang:.1f} s (bound {SILENCE} s)", flush=True)
+    lab("cgnat_mend", "2")
+    game.meet(host, guest)
 
     # A wrong code: the guest leaves the game for it and meets nobody.
     code = wrong_code()

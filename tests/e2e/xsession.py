@@ -1,6 +1,7 @@
 """Driving real copies of the program on a private X server.
 
-An Xvfb display, the copies started on it, xdotool for keys and clicks,
+An Xvfb display, the copies started on it, xdotool for keys and clicks
+(XTEST clicks of its own and the bells the copies ring: XHand),
 and xwd screenshots read into memory for pixel checks. Every child process
 dies with the Python process that started it (also when that one is killed
 outright), and Session.close() ends them in order on every normal way out.
@@ -389,3 +390,68 @@ class MapWatch:
             if event[0] == "unmap" and event[1] == window:
                 return True
         return False
+
+
+# ---- a connection of the test's own to the X server
+
+class XHand:
+    """Clicks through XTEST, so that a click's time is when it left for the
+    server (not an xdotool's start-up), and counts the bells rung on the
+    server (XKB BellNotify): QApplication::beep() rings the server's bell."""
+
+    _USE_CORE_KBD, _BELL_NOTIFY_MASK, _BELL_NOTIFY = 0x100, 1 << 8, 8
+
+    def __init__(self, display):
+        x = self._x = ctypes.CDLL("libX11.so.6")
+        xtest = self._xtest = ctypes.CDLL("libXtst.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        pointer = ctypes.POINTER(ctypes.c_int)
+        x.XkbQueryExtension.argtypes = [ctypes.c_void_p] + [pointer] * 5
+        x.XkbSelectEvents.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_ulong,
+                                      ctypes.c_ulong]
+        for name in ("XPending", "XFlush", "XCloseDisplay"):
+            getattr(x, name).argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.c_int, ctypes.c_ulong]
+        xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                               ctypes.c_ulong]
+        self._dpy = x.XOpenDisplay(display.encode())
+        if not self._dpy:
+            raise Failure(f"cannot open display {display}")
+        opcode, event, error, major, minor = (ctypes.c_int(v) for v in (0, 0, 0, 1, 0))
+        if not x.XkbQueryExtension(self._dpy, *(ctypes.byref(v) for v in
+                                                (opcode, event, error, major, minor))):
+            raise Failure("the X server has no XKB")
+        self._event = event.value
+        x.XkbSelectEvents(self._dpy, self._USE_CORE_KBD, self._BELL_NOTIFY_MASK,
+                          self._BELL_NOTIFY_MASK)
+        self.rung = 0
+        self.rings()
+
+    def click(self, x, y):
+        """Clicks button 1 at (x, y); returns the monotonic time of the press."""
+        self._xtest.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        self._xtest.XTestFakeButtonEvent(self._dpy, 1, 1, 0)
+        pressed = time.monotonic()
+        self._x.XFlush(self._dpy)
+        self._xtest.XTestFakeButtonEvent(self._dpy, 1, 0, 0)
+        self._x.XFlush(self._dpy)
+        return pressed
+
+    def rings(self):
+        """How many bells have rung since this connection was made."""
+        event = (ctypes.c_long * 24)()
+        while self._x.XPending(self._dpy):
+            self._x.XNextEvent(self._dpy, event)
+            # XkbAnyEvent: type, serial, send_event, display, time, xkb_type.
+            kind, xkb_kind = event[0] & 0xFFFFFFFF, event[5] & 0xFFFFFFFF
+            if kind == self._event and xkb_kind == self._BELL_NOTIFY:
+                self.rung += 1
+        return self.rung
+
+    def close(self):
+        if self._dpy:
+            self._x.XCloseDisplay(self._dpy)
+            self._dpy = None

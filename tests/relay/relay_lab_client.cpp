@@ -8,7 +8,10 @@
 // would type it, sends each LINE (CR LF added) a tenth of a second apart,
 // so each goes out alone, and ends once it has as many lines from the
 // partner. It prints how long the meeting took and what it got; exit 0 on
-// success, 1 with the reason otherwise.
+// success, 1 with the reason otherwise. With RELAY_LAB_HOLD=1 in the
+// environment it keeps the link after the lines, prints "holding", and
+// ends (exit 0) when it hears the partner gone: "partner vanished: ..." or
+// "partner left: ..." (run_vanish_lab.sh).
 
 #include "relay/CodeKeyJob.h"
 #include "relay/GameCode.h"
@@ -58,12 +61,25 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     QByteArray got;
     qsizetype sent = 0;
+    const bool hold = qEnvironmentVariable("RELAY_LAB_HOLD") == QLatin1String("1");
+    bool holding = false;
     auto finishIfDone = [&] {
-        if (sent == lines.size() && got.count("\r\n") >= lines.size()) {
+        if (!holding && sent == lines.size() && got.count("\r\n") >= lines.size()) {
             std::printf("got %s", got.constData());
+            if (hold) {
+                holding = true;
+                std::printf("holding\n");
+                return;
+            }
             stream->close();
             QCoreApplication::exit(0);
         }
+    };
+    auto gone = [&](const char* how, const QString& reason) {
+        if (!holding)
+            return (void)quit(how, reason);
+        std::printf("%s %s\n", how, qPrintable(reason));
+        QCoreApplication::exit(0);
     };
     QTimer sender;
     QObject::connect(&sender, &QTimer::timeout, [&] {
@@ -88,14 +104,16 @@ int main(int argc, char** argv)
             finishIfDone();
         });
         QObject::connect(stream.get(), &RelayStream::peerClosed, [&](const QString& reason) {
-            if (got.count("\r\n") < lines.size())
-                quit("partner left:", reason);
+            if (hold || got.count("\r\n") < lines.size())
+                gone("partner left:", reason);
         });
+        QObject::connect(stream.get(), &RelayStream::peerVanished,
+                         [&](const QString& reason) { gone("partner vanished:", reason); });
         QObject::connect(stream.get(), &RelayStream::errorOccurred,
                          [&](auto, const QString& reason) { quit("error:", reason); });
         sender.start(100);
     });
-    QTimer::singleShot(60000, [] { quit("no end within a minute"); });
+    QTimer::singleShot(hold ? 180000 : 60000, [] { quit("no end in time"); });
     clock.start();
     job.start(*letters);
     return app.exec();

@@ -16,6 +16,10 @@
 #                     home A's router and carrier forward TCP PORT on their
 #                     outside addresses to computer A, as a player who set up
 #                     both would: computer B then reaches it at 80.100.101.1
+#   cgnat_cut I, cgnat_mend I
+#                     home I's router drops every packet that would cross it
+#                     (its computer gone from the internet without a word, a
+#                     cable pulled), and lets them through again
 #
 # cgnat_up exports the names (and CGNAT_TAG), so that a program started in
 # the lab can call cgnat_forward from a shell of its own. The namespaces
@@ -127,4 +131,16 @@ NFT
 
 cgnat_forward() {
   _cgnat_dnat "vxg1-$CGNAT_TAG" wan 192.168.11.2 "$1" && _cgnat_dnat "vxk1-$CGNAT_TAG" out 100.64.1.2 "$1"
+}
+
+cgnat_cut() {
+  ip netns exec "vxg$1-$CGNAT_TAG" nft -f - <<'NFT'
+table inet vxcut {
+  chain forward { type filter hook forward priority -300; policy drop; }
+}
+NFT
+}
+
+cgnat_mend() {
+  ip netns exec "vxg$1-$CGNAT_TAG" nft delete table inet vxcut
 }
