@@ -3,10 +3,11 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <utility>
-
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include "connection/SilentPeer.h"
 
@@ -17,6 +18,17 @@ namespace {
 const QString kNotThePartners = QStringLiteral("bytes over the relay that did not come from the partner");
 
 }  // namespace
+
+// For the tests alone: VEXMOOR_TEST_RELAY_SILENT=1 makes this side send no
+// empty frames, as a copy from before they were sent.
+bool RelayStream::sendsKeepAlives()
+{
+    static const bool sends = [] {
+        const char* text = std::getenv("VEXMOOR_TEST_RELAY_SILENT");
+        return !(text && std::string_view(text) == "1");
+    }();
+    return sends;
+}
 
 RelayStream::RelayStream(connection::StreamPtr stream, std::unique_ptr<Sealer> sealer, const ChannelSecrets& secrets,
                          std::string early, QObject* parent)
@@ -39,7 +51,10 @@ RelayStream::RelayStream(connection::StreamPtr stream, std::unique_ptr<Sealer> s
         early_.clear();
         return;
     }
-    sendIdle_.start();
+    // The first empty frame at once: it tells the partner that this side
+    // keeps its silence short, so that its silence may be judged.
+    if (sendsKeepAlives())
+        sendKeepAlive();
     heardNothing_.start();
     // Nothing is emitted from inside a call: the partner's first bytes
     // come from the event loop, as the rest will.
@@ -60,7 +75,7 @@ void RelayStream::write(QByteArrayView plain)
 
 void RelayStream::sendKeepAlive()
 {
-    if (!stream_)
+    if (!stream_ || !sendsKeepAlives())
         return;
     const std::string frame = sealer_->keepAlive();
     stream_->write(QByteArrayView(frame.data(), qsizetype(frame.size())));
@@ -69,10 +84,13 @@ void RelayStream::sendKeepAlive()
 
 // Nothing from the partner for the whole bound while reading, not even
 // an empty frame: the partner's way to the relay is gone, though the
-// relay's to here is not.
+// relay's to here is not. A partner that never sent an empty frame is of
+// an older kind, which sends none: its silence says nothing, and only the
+// relay's own connection (TCP's keepalive) can end the link, as it always
+// could.
 void RelayStream::partnerSilent()
 {
-    if (!stream_ || paused_)
+    if (!stream_ || paused_ || !opener_.heardKeepAlive())
         return;
     stream_.reset();
     stopTimers();

@@ -64,9 +64,11 @@ public:
     //
     // The relay answers TCP's keepalive for the partner whether or not the
     // partner is still there, so the two sides keep each other's silence
-    // short themselves: each sends an empty frame after a third of the
-    // bound without a frame, and one that hears nothing from the partner
-    // for the whole bound (while reading) takes him for gone.
+    // short themselves: each sends an empty frame at once and after a third
+    // of the bound without a frame, and one that hears nothing for the
+    // whole bound (while reading) from a partner that sends them takes him
+    // for gone. A partner that never sent one is of an older kind: only the
+    // relay's connection going ends that link, as it always did.
 
 signals:
     void relayFaulty(const QString& reason);
@@ -77,6 +79,7 @@ private:
     void onError(connection::SocketError error, const QString& reason);
     void deliverEarly();
     void endFaulty();
+    static bool sendsKeepAlives();
     void sendKeepAlive();
     void partnerSilent();
     void stopTimers();

@@ -110,6 +110,8 @@ Opener::State Opener::feed(std::string_view bytes, std::string& plain)
             return fail();
         }
         at += 2 + length;
+        if (length == kAuthBytes && tag == crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
+            heardKeepAlive_ = true;
         if (tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL) {
             state_ = State::Finished;
             const bool more = at < pending_.size();

@@ -60,6 +60,9 @@ public:
     // handed on.
     State feed(std::string_view bytes, std::string& plain);
     State state() const { return state_; }
+    // Whether a frame holding nothing has opened: the peer keeps its
+    // silence short with them (Sealer::keepAlive). An older peer sends none.
+    bool heardKeepAlive() const { return heardKeepAlive_; }
     // Whether the peer ended the stream itself. False when the connection
     // closed before the final frame: cut short by someone between.
     bool finished() const { return state_ == State::Finished; }
@@ -70,6 +73,7 @@ private:
     Key key_;
     crypto_secretstream_xchacha20poly1305_state stream_{};
     bool started_ = false;
+    bool heardKeepAlive_ = false;
     State state_ = State::Open;
     std::string pending_;
 };

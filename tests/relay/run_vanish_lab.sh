@@ -75,3 +75,19 @@ tenths() { echo "$(( ($1 - cut) / 1000000000 )).$(( ($1 - cut) / 100000000 % 10 
 echo "ok: through the relay, the host noticed $(tenths "$host_at") s after the cut" \
   "($(grep -o 'partner [a-z]*' "$dir/host.log")), the guest $(tenths "$guest_at") s" \
   "($(grep -o 'partner [a-z]*' "$dir/guest.log")); bound $bound s"
+
+# A partner of an older kind sends no empty frames (VEXMOOR_TEST_RELAY_SILENT
+# makes a client one): its silence says nothing, and an idle link with it
+# stays up for three times the bound.
+cgnat_mend 2 || fail "cannot mend home B"
+code=$("$client" make-code) || fail "no code"
+spawn "$CGNAT_PC_A" "$dir/host.log" "$client" "$CGNAT_RELAY" 4001 "$code" host 5
+host=$!
+await "$dir/host.log" 'key derived' 300 || fail "the host did not start again"
+VEXMOOR_TEST_RELAY_SILENT=1 spawn "$CGNAT_PC_B" "$dir/guest.log" "$client" "$CGNAT_RELAY" 4001 "$code" guest 6
+guest=$!
+await "$dir/host.log" holding 300 && await "$dir/guest.log" holding 300 || fail "the two did not meet again"
+sleep $((bound * 3))
+kill -0 "$host" 2>/dev/null && kill -0 "$guest" 2>/dev/null \
+  || fail "a partner that sends no empty frames was taken for gone"
+echo "ok: with a partner that sends no empty frames, idle for $((bound * 3)) s, both still linked"

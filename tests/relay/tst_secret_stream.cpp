@@ -95,6 +95,31 @@ TEST(SecretStream, refusesWhatItWasNotSent)
     }
 }
 
+// An empty frame hands on nothing and says the sender keeps its silence
+// short; lines alone (an older sender, an empty line included) never do,
+// however the bytes are cut.
+TEST(SecretStream, anEmptyFrameIsHeardAsAKeepAliveAlone)
+{
+    Sealer sealer(keyOf(4));
+    std::string lines = sealer.header();
+    for (const char* line : {"5\r\n", "", "C\r\n"})
+        lines += sealer.seal(line);
+    const std::string keepAlive = sealer.keepAlive();
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, lines.size()}) {
+        Opener opener(keyOf(4));
+        std::string plain;
+        for (std::size_t at = 0; at < lines.size(); at += piece)
+            ASSERT_EQ(opener.feed(std::string_view(lines).substr(at, piece), plain), Opener::State::Open);
+        EXPECT_EQ(plain, "5\r\nC\r\n");
+        EXPECT_FALSE(opener.heardKeepAlive()) << "cut every " << piece;
+        ASSERT_EQ(opener.feed(keepAlive.substr(0, keepAlive.size() - 1), plain), Opener::State::Open);
+        EXPECT_FALSE(opener.heardKeepAlive()) << "half a frame is no frame";
+        ASSERT_EQ(opener.feed(keepAlive.substr(keepAlive.size() - 1), plain), Opener::State::Open);
+        EXPECT_TRUE(opener.heardKeepAlive());
+        EXPECT_EQ(plain, "5\r\nC\r\n");
+    }
+}
+
 TEST(SecretStream, aStreamCutShortIsNotFinished)
 {
     const std::string wire = sealed(keyOf(1), {"C\r\n", "5\r\n"});
