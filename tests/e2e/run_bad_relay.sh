@@ -15,12 +15,8 @@ harness_begin bad_relay "$2"
 
 host_ns=vxr-$$
 guest_ns=vxg-$$
-harness_netns "$host_ns"
-harness_netns "$guest_ns"
-harness_veth "$host_ns" vxr0 "$guest_ns" vxg0
-ip -n "$host_ns" addr add 10.78.0.1/24 dev vxr0
-ip -n "$guest_ns" addr add 10.78.0.2/24 dev vxg0
-ip -n "$host_ns" link set vxr0 up
-ip -n "$guest_ns" link set vxg0 up
+harness_pair "$host_ns" vxr0 "$guest_ns" vxg0
+harness_up "$host_ns" vxr0 10.78.0.1/24
+harness_up "$guest_ns" vxg0 10.78.0.2/24
 
 harness_drive 400 python3 "$here/bad_relay.py" "$1" "$HARNESS_WORK" "$host_ns" "$guest_ns"

@@ -25,12 +25,9 @@ harness_begin silent "$failures"
 # that vanish.
 copy_ns=vxs-$$
 silent_ns=vxq-$$
-harness_netns "$copy_ns"
-harness_netns "$silent_ns"
-harness_veth "$copy_ns" vxs0 "$silent_ns" vxq0
+harness_pair "$copy_ns" vxs0 "$silent_ns" vxq0
 ip -n "$silent_ns" link set vxq0 address 02:00:00:00:00:03 up
-ip -n "$copy_ns" addr add 10.9.0.1/24 dev vxs0
-ip -n "$copy_ns" link set vxs0 up
+harness_up "$copy_ns" vxs0 10.9.0.1/24
 ip -n "$copy_ns" neigh add 10.9.0.2 lladdr 02:00:00:00:00:02 dev vxs0 nud permanent
 
 harness_drive 240 /usr/bin/python3 "$here/silent_address.py" "$program" "$HARNESS_WORK" "$copy_ns" "$@"

@@ -17,6 +17,10 @@
 #   harness_netns NAME        make a network namespace with its loopback up
 #   harness_veth NS_A DEV_A NS_B DEV_B
 #                             a veth pair between two namespaces, both ends down
+#   harness_pair NS_A DEV_A NS_B DEV_B
+#                             two namespaces (harness_netns) and the veth pair between them
+#   harness_up NS DEV [ADDRESS/PREFIX]
+#                             give DEV in NS the address, if one is named, and bring it up
 #   harness_netns_del NAME... stop what runs in the namespaces by PID, then delete them
 #   harness_stop PID...       end processes by PID and wait until they are gone
 #   harness_drive SECONDS CMD...
@@ -73,6 +77,15 @@ harness_netns() {
 
 harness_veth() {
   ip link add "$2" netns "$1" type veth peer name "$4" netns "$3"
+}
+
+harness_pair() {
+  harness_netns "$1" && harness_netns "$3" && harness_veth "$@"
+}
+
+harness_up() {
+  if [ -n "${3:-}" ]; then ip -n "$1" addr add "$3" dev "$2" || return 1; fi
+  ip -n "$1" link set "$2" up
 }
 
 # Gone, or a zombie its parent has not reaped yet.
