@@ -22,14 +22,14 @@ qint64 tailFrames(const WaveImage& wave)
     return (TailFrames * wave.sampleRate + TailRate - 1) / TailRate;
 }
 
-// What goes into the cache: the samples, then the silence.
-QByteArray cacheImage(const WaveImage& wave)
+// What goes into the cache: the samples, then this silence. The samples
+// are written from the sound itself, so no copy of them is made here.
+qint64 soundBytes(const WaveImage& wave) { return wave.frameCount() * wave.blockAlign; }
+
+QByteArray silentTail(const WaveImage& wave)
 {
-    const qint64 sound = wave.frameCount() * wave.blockAlign;
-    QByteArray image(sound + tailFrames(wave) * wave.blockAlign,
-                     wave.bitsPerSample == 8 ? char(0x80) : char(0));  // 8-bit PCM is unsigned
-    std::copy_n(wave.samples.constData(), sound, image.data());
-    return image;
+    return QByteArray(tailFrames(wave) * wave.blockAlign,
+                      wave.bitsPerSample == 8 ? char(0x80) : char(0));  // 8-bit PCM is unsigned
 }
 
 pa_sample_format_t sampleFormat(const WaveImage& wave)
@@ -44,13 +44,14 @@ pa_sample_format_t sampleFormat(const WaveImage& wave)
 }
 
 // Copies of the program share the server's cache; the name carries the
-// content's checksum, so that copies of different versions never play each
-// other's sounds.
-QByteArray cacheName(const QString& name, const QByteArray& image)
+// samples' checksum and the silence after them, so that copies of
+// different versions never play each other's sounds.
+QByteArray cacheName(const QString& name, const WaveImage& wave)
 {
-    return QStringLiteral("vexmoor-%1-%2")
+    return QStringLiteral("vexmoor-%1-%2-%3")
         .arg(name)
-        .arg(qChecksum(QByteArrayView(image)), 4, 16, QLatin1Char('0'))
+        .arg(qChecksum(QByteArrayView(wave.samples.constData(), soundBytes(wave))), 4, 16, QLatin1Char('0'))
+        .arg(tailFrames(wave))
         .toUtf8();
 }
 
@@ -70,7 +71,7 @@ void PulseSampleCache::prepare(const QString& name, const WaveImage& wave)
     if (!same) {
         // New, or other samples under an old name: the server needs them.
         abandonUpload(sound);
-        sound = Sound{this, name, wave, {}, {}, nullptr, false};
+        sound = Sound{this, name, wave, {}, nullptr, false};
     }
     if (connection_.ready())
         upload(sound);
@@ -114,7 +115,6 @@ void PulseSampleCache::abandonUpload(Sound& sound)
     lib.pa_stream_disconnect(sound.upload);
     lib.pa_stream_unref(sound.upload);
     sound.upload = nullptr;
-    sound.image.clear();
 }
 
 void PulseSampleCache::upload(Sound& sound)
@@ -126,23 +126,20 @@ void PulseSampleCache::upload(Sound& sound)
     const pa_sample_spec format{sampleFormat(wave), wave.sampleRate, quint8(wave.channels)};
     if (wave.channels > PA_CHANNELS_MAX || !lib.pa_sample_spec_valid(&format) || wave.frameCount() == 0)
         return;  // the server cannot hold it: never heard, like an absent sound
-    // Made here, not when first told of: the copy and its checksum read
-    // every sample, which need not be touched before there is a server to
-    // hear them. The copy lives until it is written.
-    sound.image = cacheImage(wave);
+    // Named here, not when first told of: the checksum reads every sample,
+    // which need not be touched before there is a server to hear them.
     if (sound.sampleName.isEmpty())
-        sound.sampleName = cacheName(sound.name, sound.image);
+        sound.sampleName = cacheName(sound.name, wave);
     sound.upload = lib.pa_stream_new(connection_.context(), sound.sampleName.constData(), &format, nullptr);
     if (sound.upload) {
         lib.pa_stream_set_state_callback(sound.upload, &PulseSampleCache::onUploadState, &sound);
-        if (lib.pa_stream_connect_upload(sound.upload, size_t(sound.image.size())) < 0) {
+        const qint64 bytes = soundBytes(wave) + tailFrames(wave) * wave.blockAlign;
+        if (lib.pa_stream_connect_upload(sound.upload, size_t(bytes)) < 0) {
             lib.pa_stream_set_state_callback(sound.upload, nullptr, nullptr);
             lib.pa_stream_unref(sound.upload);
             sound.upload = nullptr;
         }
     }
-    if (!sound.upload)
-        sound.image.clear();
 }
 
 void PulseSampleCache::onUploadState(pa_stream* stream, void* data)
@@ -152,10 +149,11 @@ void PulseSampleCache::onUploadState(pa_stream* stream, void* data)
     switch (lib.pa_stream_get_state(stream)) {
     case PA_STREAM_READY: {
         // Copied by the library: no free function.
-        lib.pa_stream_write(stream, sound.image.constData(), size_t(sound.image.size()), nullptr, 0,
+        lib.pa_stream_write(stream, sound.wave.samples.constData(), size_t(soundBytes(sound.wave)), nullptr, 0,
                             PA_SEEK_RELATIVE);
+        const QByteArray tail = silentTail(sound.wave);
+        lib.pa_stream_write(stream, tail.constData(), size_t(tail.size()), nullptr, 0, PA_SEEK_RELATIVE);
         lib.pa_stream_finish_upload(stream);
-        sound.image.clear();
         // The server takes requests in order: a play asked for from here on
         // finds the whole sound in its cache.
         sound.uploaded = true;
@@ -168,7 +166,6 @@ void PulseSampleCache::onUploadState(pa_stream* stream, void* data)
         lib.pa_stream_set_state_callback(stream, nullptr, nullptr);
         lib.pa_stream_unref(stream);
         sound.upload = nullptr;
-        sound.image.clear();
         break;
     default:
         break;

@@ -40,7 +40,6 @@ private:
         QString name;
         WaveImage wave;
         QByteArray sampleName;  // the name in the server's cache, once uploading
-        QByteArray image;       // what goes into the cache, while it goes
         pa_stream* upload = nullptr;
         bool uploaded = false;
     };
