@@ -285,9 +285,18 @@ class Copy:
         S = self.pyatspi
         self.reader.wait("the focus on a cell", lambda: any(
             state.contains(S.STATE_FOCUSED) and n.getRole() == S.ROLE_TEXT for n, state in self.reader.nodes()))
-        self.reader.popup = None
-        self.keys("Menu")
-        popup = self.reader.wait("the cell's context menu", lambda: self.reader.popup)
+        # A sanitizer build on a busy machine now and then loses the key
+        # (the menu never opens, however long one waits): it is pressed
+        # again, a few times at most.
+        for attempt in range(3):
+            self.reader.popup = None
+            self.keys("Menu")
+            try:
+                popup = self.reader.wait("the cell's context menu", lambda: self.reader.popup, timeout=10)
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
         self.check_items("a cell's context menu", popup, CELL_MENU, with_keys=False)
         self.close_menu(popup)
 
