@@ -228,15 +228,16 @@ private slots:
     }
 
     // Two hosts with one code are never paired: the relay pairs a host with
-    // a guest only.
+    // a guest only. The other host may be sent away by the relay before the
+    // paired one has the guest's header, so the wait is for a paired host.
     void twoHostsDoNotMeet()
     {
         Side first(relay, Role::Host, Channel::Game);
         Side second(relay, Role::Host, Channel::Game);
         Side guest(relay, Role::Guest, Channel::Game);
-        QTRY_VERIFY_WITH_TIMEOUT(guest.done() && (first.done() || second.done()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(guest.done() && (first.stream || second.stream), kWaitMs);
         QVERIFY(guest.stream);
-        QVERIFY(first.stream || second.stream);
+        QVERIFY(!(first.stream && second.stream));
     }
 
     // The relay going mid-game is, for each side, the partner leaving.
