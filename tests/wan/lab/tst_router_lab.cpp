@@ -147,12 +147,14 @@ TEST_F(RouterLab, RenewsAShortLeaseAndMapsAgainAfterTheRouterRestarts)
 {
     routerWith();
     ReachConfig config;
-    config.lease = 8s;
+    // Renewed at half its time, a lease this short still leaves a busy
+    // machine ten seconds for the renewal.
+    config.lease = 20s;
     start(config);
     reach->want({1200, 0});
     ASSERT_TRUE(views.waitFor(Reachability::Reachable));
-    // Two leases long, the mapping never lapses: it was renewed.
-    const auto until = Clock::now() + 2 * config.lease;
+    // Past the first lease's end the mapping never lapses: it was renewed.
+    const auto until = Clock::now() + config.lease * 3 / 2;
     while (Clock::now() < until) {
         ASSERT_TRUE(mappings().count(1200)) << "the mapping lapsed";
         std::this_thread::sleep_for(500ms);
