@@ -4,6 +4,7 @@
 // short, a dialog is wide enough for its title, and in English the menus,
 // buttons and titles are capitalised as the desktop's own are.
 #include "QtTestMain.h"
+#include "LanguageFixture.h"
 #include "PrivateConfig.h"
 #include "ui/AboutBox.h"
 #include "ui/AddressDialog.h"
@@ -14,7 +15,6 @@
 #include "ui/MenuBarStyle.h"
 #include "ui/NameDialog.h"
 
-#include "lan/Discovery.h"
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
 
@@ -26,7 +26,6 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStyle>
-#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -55,23 +54,8 @@ const QStringList kTitleSmallWords = {
     QStringLiteral("with"), QStringLiteral("into"), QStringLiteral("onto"), QStringLiteral("over"),
 };
 
-void speak(Language language)
-{
-    for (QTranslator* old : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
-    vexmoor::ui::installTranslations(*qApp, language);
-}
-
-class NoDiscovery : public vexmoor::lan::Discovery {
-public:
-    bool available() const override { return false; }
-    void publish(const std::string&, std::uint16_t, bool) override {}
-    void withdraw() override {}
-    std::string publishedName() const override { return {}; }
-    void browse(vexmoor::lan::BrowseListener*) override {}
-};
+using vexmoor::ui::test::NoDiscovery;
+using vexmoor::ui::test::speak;
 
 // The program's window with everything it needs, in the language asked.
 struct Scene {
