@@ -166,9 +166,9 @@ struct Shown {
 
 QString describe(const Shown& shown)
 {
+    const QString name = shown.widget->objectName();
     return QStringLiteral("\"%1\" (%2 at %3,%4, %5 wide)")
-        .arg(shown.text, shown.widget->objectName().isEmpty() ? QString::fromLatin1(shown.widget->metaObject()->className())
-                                                               : shown.widget->objectName())
+        .arg(shown.text, name.isEmpty() ? QString::fromLatin1(shown.widget->metaObject()->className()) : name)
         .arg(shown.rect.x())
         .arg(shown.rect.y())
         .arg(shown.rect.width());
@@ -356,7 +356,8 @@ void WordsFitTest::everyTextFits_data()
     QTest::addColumn<Language>("language");
     QTest::addColumn<int>("opener");
     const auto rows = openers();
-    for (const auto& [language, name] : {std::pair{Language::English, "English"}, std::pair{Language::Dutch, "Dutch"}}) {
+    const std::pair<Language, const char*> languages[] = {{Language::English, "English"}, {Language::Dutch, "Dutch"}};
+    for (const auto& [language, name] : languages) {
         for (std::size_t i = 0; i < rows.size(); ++i)
             QTest::addRow("%s, %s", name, qPrintable(rows[i].first)) << language << int(i);
     }
@@ -425,7 +426,8 @@ void WordsFitTest::englishCommandsInTitleCase()
         if (const QString problem = titleCaseProblem(text); !problem.isEmpty() && !problems.contains(problem))
             problems << problem;
     }
-    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("not in title case: ") + problems.join(QStringLiteral("; "))));
+    QVERIFY2(problems.isEmpty(),
+             qPrintable(QStringLiteral("not in title case: ") + problems.join(QStringLiteral("; "))));
 }
 
 VEXMOOR_TEST(tst_words_fit, WordsFitTest)
