@@ -190,7 +190,7 @@ check_manpage() {
 # Each page names the menu items as the window shows them in its language.
 check_manpage usr/share/man/man6/vexmoor.6.gz english \
   1200 1024 host.txt "no options" "Open Chat" Listen "Connect\.\.\." \
-  Disconnect Exit "New Game" Mute "About quillon" LC_MESSAGES "C and POSIX"
+  Disconnect Exit "New Game" Mute "About Quillon" LC_MESSAGES "C and POSIX"
 check_manpage usr/share/man/nl/man6/vexmoor.6.gz dutch \
   1200 1024 host.txt "geen opties" "Open Chatten" Luisteren "Verbinden\.\.\." \
   "Verbinding verbreken" Afsluiten "Nieuw Spel" Dempen "Over quillon" \
@@ -199,7 +199,7 @@ for text in "Verbinding verbreken" Afsluiten "Nieuw Spel" Dempen "Over quillon";
   ! grep -q -- "$text" "$scratch/english.txt" \
     || fail "the English manual page names the Dutch menu item $text"
 done
-for text in Disconnect "New Game" Mute "About quillon"; do
+for text in Disconnect "New Game" Mute "About Quillon"; do
   ! grep -q -- "$text" "$scratch/dutch.txt" \
     || fail "the Dutch manual page names the English menu item $text"
 done

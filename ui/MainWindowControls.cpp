@@ -26,6 +26,9 @@ namespace {
 constexpr int kClientWidth = 393;
 constexpr int kClientHeight = 434;
 constexpr int kStatusHeight = 21;
+// The internet panel's text keeps off the window's right edge about as far
+// as the status text keeps off its left one.
+constexpr int kStatusRightInset = 3;
 
 // Cell positions, row by row; the third cell sits one pixel higher.
 constexpr std::array<QPoint, 9> kCellPos{{
@@ -121,6 +124,7 @@ void MainWindow::buildControls()
     // panel beside it gets the rest.
     bar->addWidget(statusPanel_);
     internetPanel_ = new InternetPanel(this);
+    internetPanel_->setContentsMargins(0, 0, kStatusRightInset, 0);
     bar->addWidget(internetPanel_, 1);
     setStatusBar(bar);
 }

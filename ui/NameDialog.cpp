@@ -9,6 +9,14 @@
 
 namespace vexmoor::ui {
 
+namespace {
+
+// Wide enough for the title in both languages, with the name of the
+// computer that a window manager adds to a window from another one.
+constexpr int kMinimumWidth = 380;
+
+}  // namespace
+
 NameDialog::NameDialog(const QString& current, int maxLength, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("NameDialog"));
@@ -34,6 +42,7 @@ NameDialog::NameDialog(const QString& current, int maxLength, QWidget* parent) :
     layout->addWidget(prompt_);
     layout->addWidget(edit_);
     layout->addWidget(buttons);
+    setMinimumWidth(kMinimumWidth);
     edit_->selectAll();
     edit_->setFocus();
 }

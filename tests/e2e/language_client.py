@@ -40,18 +40,18 @@ LANGUAGES = ("Dutch", "English")
 FILE = ("&Bestand", "&File")
 OPEN_CHAT = ("&Open Chatten", "&Open Chat")
 CONNECT = ("&Verbinden...", "&Connect...")
-INVITE = ("Uitnodigen via &relay...", "Invite through a &Relay...")
+INVITE = ("Uitnodigen via &relay...", "Invite via &Relay...")
 PLAYER_NAME = ("&Naam op het netwerk...", "&Name on the Network...")
 GAME = ("&Spel", "&Game")
 LEVEL = ("&Niveau", "&Level")
 HELP = ("&Help", "&Help")
-ABOUT = ("&Over quillon", "&About quillon")
+ABOUT = ("&Over quillon", "&About Quillon")
 # The menus in their order, each with its items in theirs; an item with a
 # list is a submenu.
 MENUS = [
     (FILE, [OPEN_CHAT, ("&Luisteren", "&Listen"), CONNECT, INVITE,
             ("Verbinding ver&breken", "&Disconnect"),
-            ("Via &internet bereikbaar", "Reachable from the &internet"), PLAYER_NAME,
+            ("Via &internet bereikbaar", "Reachable from the &Internet"), PLAYER_NAME,
             ("&Afsluiten", "E&xit")]),
     (GAME, [("X", "X"), ("O", "O"), ("Nieuw Spel", "New Game"),
             ("Tegen de &computer", "Against the &Computer"),
@@ -63,15 +63,15 @@ MENUS = [
 # What the main window shows a screen reader, by name, at the start.
 LISTENING = ("Luisteren...", "Listening...")
 INTERNET_OFF = ("Internet: uit", "Internet: off")
-WINDOW = [("Gewonnen:", "Won:"), ("Verloren:", "Lost:"), ("Gelijk:", "Drawn:"),
-          ("Gewonnen: 0", "Won: 0"), ("Verloren: 0", "Lost: 0"), ("Gelijk: 0", "Drawn: 0"),
+WINDOW = [("Gewonnen:", "Won:"), ("Verloren:", "Lost:"), ("Gelijk:", "Tied:"),
+          ("Gewonnen: 0", "Won: 0"), ("Verloren: 0", "Lost: 0"), ("Gelijk: 0", "Tied: 0"),
           LISTENING, INTERNET_OFF, ("Verbinden...", "Connect...")] + [(cell_name(n), None) for n in range(1, 10)]
 # The chat panel's controls: the log, the line, the partner's address.
 CHAT_PANEL = [("Chatgesprek", None), ("Bericht aan de partner", None), ("Adres van de partner:", None)]
 INTERNET_TIP = ("Internet: uit\nNiet bereikbaar vanaf internet. Zet Bestand > Via internet bereikbaar "
                 "aan om een partner op internet te laten verbinden.",
                 "Internet: off\nNot reachable from the internet. Turn on File > Reachable from the "
-                "internet to let a partner on the internet connect.")
+                "Internet to let a partner on the internet connect.")
 # A cell's context menu is Qt's own (Debian's qtbase_nl.qm for Dutch).
 CELL_MENU = [("Ongedaan maken", "Undo"), ("Opnieuw", "Redo"), ("Knippen", "Cut"),
              ("Kopiëren", "Copy"), ("Plakken", "Paste"), ("Verwijderen", "Delete"),
@@ -83,10 +83,10 @@ DIALOGS = [
     (FILE, CONNECT, ("IP-adres", "IP Address"),
      [("Server om naar te verbinden: ", "Server to connect to: "), OK, CANCEL]),
     (FILE, PLAYER_NAME, ("Naam op het netwerk", "Name on the Network"), [OK, CANCEL]),
-    (HELP, ABOUT, ("Over dit spel", "About this game"),
+    (HELP, ABOUT, ("Over dit spel", "About This Game"),
      [("Vexmoor", "Vexmoor"), ("Vrije software voor twee spelers.", None), OK]),
 ]
-INVITATION = (("Uitnodigen via relay", "Invite through a Relay"),
+INVITATION = (("Uitnodigen via relay", "Invite via Relay"),
               [("Spelcode", None), ("Annuleren", None)])
 # The box when the relay closes the connection before the partner came,
 # and the one when no relay is set.

@@ -2,6 +2,7 @@
 // window in English with no Dutch word left in what a person or a screen
 // reader meets. The exact Dutch texts are tst_texts's.
 #include "QtTestMain.h"
+#include "LanguageFixture.h"
 #include "PrivateConfig.h"
 #include "ui/AboutBox.h"
 #include "ui/AddressDialog.h"
@@ -67,25 +68,8 @@ QSet<QString> dutchOnlyWords()
     return dutch.subtract(english);
 }
 
-// The application speaks `language` from now on, as the program's own
-// start makes it.
-void speak(Language language)
-{
-    for (QTranslator* old : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
-        QCoreApplication::removeTranslator(old);
-        delete old;
-    }
-    vexmoor::ui::installTranslations(*qApp, language);
-}
-
-class NoDiscovery : public vexmoor::lan::Discovery {
-public:
-    bool available() const override { return false; }
-    void publish(const std::string&, std::uint16_t, bool) override {}
-    void withdraw() override {}
-    std::string publishedName() const override { return {}; }
-    void browse(vexmoor::lan::BrowseListener*) override {}
-};
+using vexmoor::ui::test::NoDiscovery;
+using vexmoor::ui::test::speak;
 
 // Every text a widget and its children show or give a screen reader.
 QStringList textsOf(QWidget* top)

@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>Je partner is niet gekomen; de code geldt niet meer. Kies opnieuw Uitnodigen via relay... voor een nieuwe code.</source>
-        <translation>Your partner did not come; the code is no longer valid. Choose Invite through a Relay... again for a new code.</translation>
+        <translation>Your partner did not come; the code is no longer valid. Choose Invite via Relay... again for a new code.</translation>
     </message>
     <message>
         <source>Asynchronous socket error %1</source>
@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>Gelijk:</source>
-        <translation>Drawn:</translation>
+        <translation>Tied:</translation>
     </message>
     <message>
         <source>Verbinden...</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>&amp;Over quillon</source>
-        <translation>&amp;About quillon</translation>
+        <translation>&amp;About Quillon</translation>
     </message>
     <message>
         <source>IP-adres</source>
@@ -193,7 +193,7 @@
     </message>
     <message>
         <source>Over dit spel</source>
-        <translation>About this game</translation>
+        <translation>About This Game</translation>
     </message>
     <message>
         <source>Versie </source>
@@ -229,7 +229,7 @@
     </message>
     <message>
         <source>Via &amp;internet bereikbaar</source>
-        <translation>Reachable from the &amp;internet</translation>
+        <translation>Reachable from the &amp;Internet</translation>
     </message>
     <message>
         <source>&amp;Naam op het netwerk...</source>
@@ -245,11 +245,11 @@
     </message>
     <message>
         <source>Uitnodigen via &amp;relay...</source>
-        <translation>Invite through a &amp;Relay...</translation>
+        <translation>Invite via &amp;Relay...</translation>
     </message>
     <message>
         <source>Uitnodigen via relay</source>
-        <translation>Invite through a Relay</translation>
+        <translation>Invite via Relay</translation>
     </message>
     <message>
         <source>Geef je partner deze code. Hij kiest Bestand &gt; Verbinden... en typt de code in waar het IP-adres gaat. Dit venster sluit zodra hij er is.</source>
@@ -378,7 +378,7 @@
     </message>
     <message>
         <source>Niet bereikbaar vanaf internet. Zet Bestand &gt; Via internet bereikbaar aan om een partner op internet te laten verbinden.</source>
-        <translation>Not reachable from the internet. Turn on File &gt; Reachable from the internet to let a partner on the internet connect.</translation>
+        <translation>Not reachable from the internet. Turn on File &gt; Reachable from the Internet to let a partner on the internet connect.</translation>
     </message>
     <message>
         <source>Geef je partner dit adres: hij kiest Verbinden... en typt het in.</source>
@@ -386,11 +386,11 @@
     </message>
     <message>
         <source>Je router zit zelf achter een andere router (%1), dus vanaf internet kan niemand je bereiken. Wat helpt: laat je partner luisteren en maak zelf verbinding, speel via IPv6, nodig je partner uit via een relay (Bestand &gt; Uitnodigen via relay...), of stel op de buitenste router poort 1200 in naar deze computer.</source>
-        <translation>Your router is itself behind another router (%1), so nobody on the internet can reach you. What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite through a Relay...), or set up port 1200 to this computer on the outer router.</translation>
+        <translation>Your router is itself behind another router (%1), so nobody on the internet can reach you. What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite via Relay...), or set up port 1200 to this computer on the outer router.</translation>
     </message>
     <message>
         <source>Je router opent geen poort voor dit programma (UPnP of NAT-PMP staat uit of ontbreekt). Wat helpt: laat je partner luisteren en maak zelf verbinding, speel via IPv6, nodig je partner uit via een relay (Bestand &gt; Uitnodigen via relay...), of stel op je router poort 1200 in naar deze computer.</source>
-        <translation>Your router opens no port for this program (UPnP or NAT-PMP is off or missing). What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite through a Relay...), or set up port 1200 to this computer on your router.</translation>
+        <translation>Your router opens no port for this program (UPnP or NAT-PMP is off or missing). What helps: let your partner listen and connect yourself, play over IPv6, invite your partner through a relay (File &gt; Invite via Relay...), or set up port 1200 to this computer on your router.</translation>
     </message>
     <message>
         <source>De relay geeft niet door wat je partner stuurt: %1</source>
