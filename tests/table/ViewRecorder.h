@@ -31,6 +31,9 @@ struct ShownTable {
     bool computerOffered = false;
     game::Level level = game::Level::Medium;
     bool internetWanted = false;
+    bool serverListening = false;
+    bool chatOpen = false;
+    bool chatUnread = false;
 };
 
 // One text of the status line: the link's or the side chat's status, or the
@@ -63,7 +66,8 @@ public:
     {
         shown = ShownTable{state.board,           state.match,           state.listening,
                            state.muted,           state.playingComputer, state.computerOffered,
-                           state.level,           state.internetWanted};
+                           state.level,           state.internetWanted,  state.serverListening,
+                           state.chatOpen,        state.chatUnread};
         ++tablesShown;
     }
     void showStatus(game::Status status, const std::string& address) override
