@@ -75,6 +75,7 @@ class InviteTest : public QObject {
     Q_OBJECT
 private slots:
     void theCodeIsShownAndTheWaitEndsByKeys();
+    void theInvitationTakesTheFocusAndEndsTheListening();
     void withoutARelayTheBoxSaysSo();
 };
 
@@ -122,6 +123,39 @@ void InviteTest::theCodeIsShownAndTheWaitEndsByKeys()
     invite->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kGuardMs);
     QVERIFY(code->text() != first);
+    qDeleteAll(held);
+}
+
+// The invitation's window is a dialog like every other: taking the focus
+// from the main window, it ends the listening (the status still says
+// "Luisteren...", the panel beside it says not), and the host goes on
+// waiting for his partner at the relay.
+void InviteTest::theInvitationTakesTheFocusAndEndsTheListening()
+{
+    QTcpServer silentRelay;
+    QVERIFY(silentRelay.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    connect(&silentRelay, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* socket = silentRelay.nextPendingConnection())
+            held << socket;
+    });
+    Copy copy(silentRelay.serverPort());
+    copy.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QVERIFY(copy.window->table().gameLink().serverActive());
+
+    copy.window->action(QStringLiteral("inviteRelay"))->trigger();
+    QDialog* dialog = copy.inviteDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == dialog, kGuardMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!copy.window->table().gameLink().serverActive(), kGuardMs);
+    QCOMPARE(copy.window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
+    QCOMPARE(copy.window->internetText(), vexmoor::ui::notListeningText());
+    QTRY_COMPARE_WITH_TIMEOUT(openConnections(held), 2, kGuardMs);
+    QVERIFY(dialog->isVisible());
+
+    dialog->reject();
+    QTRY_COMPARE_WITH_TIMEOUT(openConnections(held), 0, kGuardMs);
     qDeleteAll(held);
 }
 
