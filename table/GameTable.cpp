@@ -160,8 +160,10 @@ void GameTable::startComputerGame()
 
 // ---- the relay
 
-// The host makes the code and waits at the relay; its game server listens
-// as ever, so a partner may still come the direct way.
+// The host makes the code and waits at the relay. What was under way ends
+// as with "&Luisteren" (the computer's game, an attempt to join); then the
+// invitation's window takes the focus and, like every dialog, ends the
+// listening: the partner comes through the relay.
 void GameTable::inviteViaRelay()
 {
     const auto event = refresh_.event();

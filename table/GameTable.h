@@ -109,8 +109,8 @@ public:
     bool setPlayerName(const std::string& typed);
     std::string playerName() const;  // the one in use
     // "Uitnodigen via relay...": a new game code is shown, and this copy
-    // waits for its partner at the relay (besides listening as ever);
-    // cancelled from the invitation.
+    // waits for its partner at the relay (its window, a dialog, ends the
+    // listening as it takes the focus); cancelled from the invitation.
     void inviteViaRelay();
     void cancelInvitation();
     // The side chat is opened, and its panel closed again: what arrives
