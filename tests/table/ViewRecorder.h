@@ -121,6 +121,15 @@ public:
         return all;
     }
 
+    // How often news of `kind` was told.
+    int told(News::Kind kind) const
+    {
+        int times = 0;
+        for (const News& item : allNews())
+            times += item.kind == kind;
+        return times;
+    }
+
     std::optional<ShownTable> shown;
     int tablesShown = 0;
     std::vector<StatusShown> statuses;

@@ -8,8 +8,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 namespace vexmoor::table::test {
@@ -123,8 +121,7 @@ TEST(LinkEvents, BreakingTheLinkOpensTheSideChat)
     // until the chat is opened.
     EXPECT_TRUE(t.shown().chatUnread);
     EXPECT_FALSE(t.shown().chatOpen);
-    const std::vector<News> all = t.view.allNews();
-    EXPECT_EQ(std::count(all.begin(), all.end(), News{News::Kind::ChatArrived, 0, {}}), 1);
+    EXPECT_EQ(t.view.told(News::Kind::ChatArrived), 1);
     {
         NoChatProgram noProgram;
         t->openChat();

@@ -7,16 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace vexmoor::table::test {
 namespace {
 
-int notListeningTold(const ViewRecorder& view)
-{
-    const std::vector<News> all = view.allNews();
-    return int(std::count(all.begin(), all.end(), News{News::Kind::NotListening, 0, {}}));
-}
+using Kind = News::Kind;
 
 TEST(Listening, EveryWayItStopsAndStarts)
 {
@@ -65,7 +59,7 @@ TEST(Listening, EveryWayItStopsAndStarts)
              ASSERT_TRUE(joined);
              ASSERT_TRUE(t.runUntil([&] { return t->linked(); }));
              EXPECT_FALSE(t.shown().serverListening);
-             EXPECT_EQ(notListeningTold(t.view), 0) << "no news while a partner is linked";
+             EXPECT_EQ(t.view.told(Kind::NotListening), 0) << "no news while a partner is linked";
              joined->close();
              ASSERT_TRUE(t.runUntil([&] { return !t->linked(); }));
          },
@@ -76,12 +70,12 @@ TEST(Listening, EveryWayItStopsAndStarts)
         TestTable t;
         t.view.answer = c.answer;
         int toldWhileAsking = 0;
-        t.view.whileAsking = [&] { toldWhileAsking += notListeningTold(t.view); };
+        t.view.whileAsking = [&] { toldWhileAsking += t.view.told(Kind::NotListening); };
         c.path(t);
         EXPECT_EQ(t.shown().serverListening, c.listening);
         EXPECT_EQ(t->gameLink().serverActive(), c.listening);
         EXPECT_EQ(t.shown().listening, c.checked);
-        EXPECT_EQ(notListeningTold(t.view), c.told);
+        EXPECT_EQ(t.view.told(Kind::NotListening), c.told);
         EXPECT_EQ(toldWhileAsking, 0) << "not while the player types the address";
         // A table that does not listen is one event from listening again.
         t->listen();
