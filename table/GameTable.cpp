@@ -15,7 +15,7 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
       remember_(config.remember ? config.remember : std::make_shared<RememberedChoices>()),
       route_(outbox),
       match_(route_, *this),
-      chat_(config.chatPort, config.chatPartnerPort, view, *this),
+      chat_(config.chatPort, config.chatPartnerPort, view, *this, [this] { const auto event = refresh_.event(); }),
       computer_(*this, route_, config.choices.level, config.computerPause, config.computerSeed),
       presence_(*this, config.discovery(), lan::ownerName(config.unnamedPlayer), config.choices, *remember_,
                 config.router, config.reach,
@@ -109,6 +109,7 @@ void GameTable::windowClosing()
 // ---- the side chat
 
 ChatOpening GameTable::openChat() { const auto event = refresh_.event(); return chat_.open(link_->partnerAddress()); }
+void GameTable::closeChat() { const auto event = refresh_.event(); chat_.close(); }
 
 // ---- this copy on the networks
 
@@ -159,8 +160,10 @@ void GameTable::startComputerGame()
 
 // ---- the relay
 
-// The host makes the code and waits at the relay; its game server listens
-// as ever, so a partner may still come the direct way.
+// The host makes the code and waits at the relay. What was under way ends
+// as with "&Luisteren" (the computer's game, an attempt to join); then the
+// invitation's window takes the focus and, like every dialog, ends the
+// listening: the partner comes through the relay.
 void GameTable::inviteViaRelay()
 {
     const auto event = refresh_.event();
@@ -260,12 +263,18 @@ void GameTable::relayAbandoned(relay::Role role)
 
 void GameTable::update()
 {
-    presence_.follow({!closing_ && link_->serverActive(), link_->listenPort(), linked(), chat_.listeningPort()});
+    const bool serverListening = !closing_ && link_->serverActive();
+    presence_.follow({serverListening, link_->listenPort(), linked(), chat_.listeningPort()});
     if (closing_)
         return;  // the closed window is shown nothing more
     view_.showTable({match_.board(), match_.state(), listening_, sounds_.muted(), computer_.taken(),
-                     computer_.taken() || !linked(), computer_.level(), presence_.internetWanted()});
-    const std::vector<News> news = news_.take(match_.state(), linked());
+                     computer_.taken() || !linked(), computer_.level(), presence_.internetWanted(),
+                     serverListening, chat_.panelOpen(), chat_.unread()});
+    // Not listening is news once nobody can come: not while the player
+    // types an address or his attempt, direct or at the relay, is under way.
+    const bool onTheWay = askingAddress_ || link_->connecting() || invitation_.meetingAs().has_value();
+    const std::vector<News> news
+        = news_.take(match_.state(), {linked(), serverListening || linked() || onTheWay, chat_.unread()});
     if (!news.empty())
         view_.tellNews(news);
 }
@@ -315,8 +324,11 @@ void GameTable::applyLine(const std::string& text)
 // announced first (joining has withdrawn the announcement by now).
 std::optional<std::string> GameTable::askAddress(const std::string& last)
 {
+    askingAddress_ = true;
     refresh_.showNow();
-    return view_.askAddress(last);
+    std::optional<std::string> typed = view_.askAddress(last);
+    askingAddress_ = false;
+    return typed;
 }
 
 void GameTable::setSideChatActive(bool active) { const auto event = refresh_.event(); chat_.setListening(active); }

@@ -109,12 +109,14 @@ public:
     bool setPlayerName(const std::string& typed);
     std::string playerName() const;  // the one in use
     // "Uitnodigen via relay...": a new game code is shown, and this copy
-    // waits for its partner at the relay (besides listening as ever);
-    // cancelled from the invitation.
+    // waits for its partner at the relay (its window, a dialog, ends the
+    // listening as it takes the focus); cancelled from the invitation.
     void inviteViaRelay();
     void cancelInvitation();
-    // The side chat is opened (the panel's closing is the window's own).
+    // The side chat is opened, and its panel closed again: what arrives
+    // while it is closed is unread until it is next opened.
     ChatOpening openChat();
+    void closeChat();
     // The window is closing: the link ends, the server stops being
     // announced, the chat listener closes and the router forgets the ports.
     void windowClosing();
@@ -182,6 +184,7 @@ private:
     bool hostedLinked_ = false;
     bool joinedLinked_ = false;
     bool listening_ = false;  // the "&Luisteren" check mark
+    bool askingAddress_ = false;  // the address dialog is open
     bool closing_ = false;
     // Last, so it goes first: its links say nothing more to a table that is
     // going.

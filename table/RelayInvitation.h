@@ -52,8 +52,8 @@ public:
     // happens); the meeting under way, or NoRelay told.
     bool meetByCode(const std::string& typed);
     // Gives up the meeting under way, told as abandoned; the second only
-    // the guest's (the host's invitation stays open under a dialog, as a
-    // listening server does).
+    // the guest's (the host's invitation stays open under a dialog, its own
+    // window first, though the listening ends).
     void abandon();
     void abandonJoining();
     // Gives up the meeting under way without a word.

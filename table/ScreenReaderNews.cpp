@@ -13,24 +13,29 @@ void ScreenReaderNews::partnerLineApplied(const game::Board& before, const game:
     }
 }
 
-std::vector<News> ScreenReaderNews::take(const game::MatchState& now, bool linked)
+std::vector<News> ScreenReaderNews::take(const game::MatchState& now, const Standing& standing)
 {
     std::vector<News> news = std::move(gathered_);
     gathered_.clear();
     if (lastTold_) {
+        auto add = [&news](News::Kind kind) { news.push_back({kind, 0, {}}); };
         if (now.won > lastTold_->won)
-            news.push_back({News::Kind::GameWon, 0, {}});
+            add(News::Kind::GameWon);
         if (now.lost > lastTold_->lost)
-            news.push_back({News::Kind::GameLost, 0, {}});
+            add(News::Kind::GameLost);
         if (now.drawn > lastTold_->drawn)
-            news.push_back({News::Kind::GameDrawn, 0, {}});
-        if (linked && !linkedTold_)
-            news.push_back({News::Kind::Linked, 0, {}});
-        if (!linked && linkedTold_)
-            news.push_back({News::Kind::LinkLost, 0, {}});
+            add(News::Kind::GameDrawn);
+        if (standing.linked && !standingTold_.linked)
+            add(News::Kind::Linked);
+        if (!standing.linked && standingTold_.linked)
+            add(News::Kind::LinkLost);
+        if (!standing.reachable && standingTold_.reachable)
+            add(News::Kind::NotListening);
+        if (standing.chatUnread && !standingTold_.chatUnread)
+            add(News::Kind::ChatArrived);
     }
     lastTold_ = now;
-    linkedTold_ = linked;
+    standingTold_ = standing;
     return news;
 }
 

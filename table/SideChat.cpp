@@ -7,8 +7,10 @@
 
 namespace vexmoor::table {
 
-SideChat::SideChat(std::uint16_t port, std::uint16_t partnerPort, TableView& view, game::Feedback& feedback)
+SideChat::SideChat(std::uint16_t port, std::uint16_t partnerPort, TableView& view, game::Feedback& feedback,
+                   std::function<void()> changed)
     : view_(view),
+      changed_(std::move(changed)),
       log_(std::make_unique<chat::ChatLog>()),
       listener_(std::make_unique<chat::ServerSocket>(port, *log_, static_cast<chat::ChatEvents&>(*this), feedback)),
       client_(std::make_unique<chat::ChatClient>(partnerPort))
@@ -30,8 +32,12 @@ ChatOpening SideChat::open(const std::string& partner)
     if (!listener_->setActive(true))
         opening.listenProblem = listener_->errorString();
     opening.partner = partner;
+    panelOpen_ = true;
+    unread_ = false;
     return opening;
 }
+
+void SideChat::close() { panelOpen_ = false; }
 
 void SideChat::setListening(bool on) { listener_->setActive(on); }
 
@@ -44,6 +50,16 @@ std::uint16_t SideChat::listeningPort() const { return listener_->isActive() ? l
 
 void SideChat::setStatus(game::Status status, const std::string& address) { view_.showStatus(status, address); }
 void SideChat::showSocketError(connection::SocketError error) { view_.showSocketError(error); }
-void SideChat::chatLogChanged() { view_.chatLogChanged(); }
+// Only the listener changes the log here, with what arrived or by emptying
+// it as a client connects (before the panel was first opened): lines it
+// dropped are no longer there to be read.
+void SideChat::chatLogChanged()
+{
+    view_.chatLogChanged();
+    if (!panelOpen_) {
+        unread_ = log_->size() > 0;
+        changed_();
+    }
+}
 
 }  // namespace vexmoor::table

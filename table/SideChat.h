@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,10 +30,12 @@ struct ChatOpening {
 // The side chat beside the game: its listener on its own port, the log of
 // what was said, and the panel's client that talks to the partner, directly
 // or over the relay's second channel. What its listener has to show goes
-// straight to the view.
+// straight to the view; lines that arrive while the panel is closed are
+// unread until it is opened, and `changed` is called when that may change.
 class SideChat : private chat::ChatEvents {
 public:
-    SideChat(std::uint16_t port, std::uint16_t partnerPort, TableView& view, game::Feedback& feedback);
+    SideChat(std::uint16_t port, std::uint16_t partnerPort, TableView& view, game::Feedback& feedback,
+             std::function<void()> changed);
     ~SideChat();
     SideChat(const SideChat&) = delete;
     SideChat& operator=(const SideChat&) = delete;
@@ -40,6 +43,9 @@ public:
     // The separate chat program where there is one; else the panel, offering
     // `partner`, with the listener on so that the partner's answers arrive.
     ChatOpening open(const std::string& partner);
+    void close();  // the panel was closed
+    bool panelOpen() const { return panelOpen_; }
+    bool unread() const { return unread_; }
     void setListening(bool on);
     // The partner's chat channel through the relay: it talks both ways.
     void talkThrough(connection::ByteStreamPtr partner);
@@ -55,6 +61,9 @@ private:
     void chatLogChanged() override;
 
     TableView& view_;
+    const std::function<void()> changed_;
+    bool panelOpen_ = false;
+    bool unread_ = false;
     std::unique_ptr<chat::ChatLog> log_;
     std::unique_ptr<chat::ServerSocket> listener_;
     std::unique_ptr<chat::ChatClient> client_;

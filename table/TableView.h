@@ -25,6 +25,11 @@ struct TableState {
     bool computerOffered = false;   // ... and enabled: not while a partner is linked
     game::Level level = game::Level::Medium;
     bool internetWanted = false;    // "Via internet bereikbaar" checked
+    // Whether the game server takes partners now, whatever the check mark
+    // says: a dialog or "Verbinding verbreken" stops it and leaves the mark.
+    bool serverListening = false;
+    bool chatOpen = false;    // the side chat's panel is open: "&Open Chatten" checked
+    bool chatUnread = false;  // lines arrived while it was closed, not yet seen
 };
 
 // What a screen reader is told, beside the names of the cells and counters.
@@ -37,6 +42,10 @@ struct News {
         GameDrawn,
         Linked,         // a partner's link came up: the status says with whom
         LinkLost,
+        // Nobody can reach this copy any more: its game server does not
+        // listen, no partner is linked and the player is not on his way to one.
+        NotListening,
+        ChatArrived,    // a line of the side chat arrived while its panel was closed
     };
     Kind kind;
     game::CellIndex cell = 0;

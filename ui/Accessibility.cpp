@@ -86,6 +86,8 @@ void BoardVoice::tell(const std::vector<table::News>& news, const QString& statu
         case Kind::GameDrawn: announcer_.add(caption(Caption::GameDrawnNews)); break;
         case Kind::Linked: announcer_.add(status); break;
         case Kind::LinkLost: announcer_.add(caption(Caption::LinkLostNews)); break;
+        case Kind::NotListening: announcer_.add(caption(Caption::NotListeningNews)); break;
+        case Kind::ChatArrived: announcer_.add(caption(Caption::ChatArrivedNews)); break;
         }
     }
     announcer_.flush();

@@ -132,7 +132,7 @@ void ChatPanel::onFailed(const QString& host, connection::SocketError error,
 {
     QString status = chatText(ChatText::CannotConnect).arg(host, reason);
     if (error == connection::SocketError::ConnectionRefused)
-        status += chatText(ChatText::RefusedHint);
+        status = chatText(ChatText::RefusedHint).arg(status);
     setStatus(status);
     QStringList back = unsent;
     if (!input_->text().isEmpty())

@@ -18,8 +18,35 @@ InternetPanel::InternetPanel(QWidget* parent) : QLabel(parent)
 
 void InternetPanel::showReach(const wan::ReachView& view, bool switchedOn)
 {
-    full_ = internetText(view, switchedOn);
-    const QString help = internetHelp(view, switchedOn);
+    reach_ = view;
+    switchedOn_ = switchedOn;
+    reachKnown_ = true;
+    showText();
+}
+
+bool InternetPanel::showListening(bool listening)
+{
+    if (listening == listening_)
+        return false;
+    listening_ = listening;
+    const QString before = full_;
+    showText();
+    return full_ != before;
+}
+
+// Not listening comes first: no address is worth giving then.
+void InternetPanel::showText()
+{
+    QString help;
+    if (!listening_) {
+        full_ = notListeningText();
+        help = notListeningHelp();
+    } else if (reachKnown_) {
+        full_ = internetText(reach_, switchedOn_);
+        help = internetHelp(reach_, switchedOn_);
+    } else {
+        full_.clear();
+    }
     setToolTip(help.isEmpty() ? full_ : full_ + QLatin1Char('\n') + help);
     setAccessibleName(full_);
     setAccessibleDescription(help);

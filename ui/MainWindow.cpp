@@ -110,6 +110,7 @@ void MainWindow::onOpenChat()
     if (chatPanel_ && chatPanel_->isVisible()) {
         chatPanel_->hide();
         setFixedSize(closedSize_);
+        table_->closeChat();
         return;
     }
     const table::ChatOpening opening = table_->openChat();
@@ -185,7 +186,22 @@ void MainWindow::showTable(const table::TableState& state)
     playComputerAction_->setEnabled(state.computerOffered);
     internetAction_->setChecked(state.internetWanted);
     levelActions_[std::size_t(state.level)]->setChecked(true);
+    showChat(state.chatOpen, state.chatUnread);
+    if (internetPanel_->showListening(state.serverListening))
+        testhooks::testTrace("internet", internetPanel_->fullText().toStdString());
     voice_->showNames(state.board, s);
+}
+
+// "&Open Chatten" keeps its caption: the unread lines are its mark, its
+// tooltip and the dot at the status bar's end.
+void MainWindow::showChat(bool open, bool unread)
+{
+    openChatAction_->setChecked(open);
+    if (unread == !unreadChat_->isHidden())
+        return;
+    openChatAction_->setIcon(unread ? unreadChat_->icon() : QIcon());
+    openChatAction_->setToolTip(unread ? caption(Caption::UnreadChat) : QString());
+    unreadChat_->setVisible(unread);
 }
 
 // A disabled cell keeps its mark and colour plainly visible: the disabled

@@ -99,6 +99,7 @@ private:
     ChatPanel& chatPanelNow();
     void buildMenus();
     void showCell(const game::Cell& cell, CellEdit* edit);
+    void showChat(bool open, bool unread);
     void onFocusWindowChanged(QWindow* now);
     void showMessageBox(const QString& text);
 
@@ -109,9 +110,11 @@ private:
     std::array<QLabel*, 3> counters_{};  // won, lost, drawn
     QLabel* statusPanel_ = nullptr;
     InternetPanel* internetPanel_ = nullptr;
+    QToolButton* unreadChat_ = nullptr;  // at the status bar's end while chat lines are unread
     QToolButton* connectButton_ = nullptr;
     // A second connect button, hidden once the window starts, as it always was.
     QToolButton* spareConnectButton_ = nullptr;
+    QAction* openChatAction_ = nullptr;  // checked while the chat panel is open
     QAction* listenAction_ = nullptr;
     QAction* chooseXAction_ = nullptr;
     QAction* chooseOAction_ = nullptr;

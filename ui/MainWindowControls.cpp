@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
@@ -45,6 +46,20 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x)
     label->move(x, 6);
     label->adjustSize();
     return label;
+}
+
+// The sign of unread chat lines: a dot in the highlight colour, drawn
+// here so no picture is read for it.
+QIcon unreadMark(const QPalette& palette)
+{
+    QPixmap dot(16, 16);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.color(QPalette::Active, QPalette::Highlight));
+    painter.drawEllipse(QRectF(3, 3, 10, 10));
+    return QIcon(dot);
 }
 
 }  // namespace
@@ -126,6 +141,18 @@ void MainWindow::buildControls()
     internetPanel_ = new InternetPanel(this);
     internetPanel_->setContentsMargins(0, 0, kStatusRightInset, 0);
     bar->addWidget(internetPanel_, 1);
+    // Unread chat lines: shown only while there are, a click opens the chat.
+    unreadChat_ = new QToolButton(this);
+    unreadChat_->setObjectName(QStringLiteral("unreadChat"));
+    unreadChat_->setAutoRaise(true);
+    unreadChat_->setIcon(unreadMark(palette()));
+    unreadChat_->setIconSize(QSize(16, 16));
+    unreadChat_->setFixedSize(kStatusHeight, kStatusHeight - 2);
+    unreadChat_->setToolTip(caption(Caption::UnreadChat));
+    unreadChat_->setAccessibleName(caption(Caption::UnreadChat));
+    unreadChat_->hide();
+    connect(unreadChat_, &QToolButton::clicked, this, [this] { onOpenChat(); });
+    bar->addPermanentWidget(unreadChat_);
     setStatusBar(bar);
 }
 
@@ -172,7 +199,9 @@ void MainWindow::buildMenus()
     };
 
     QMenu* file = menuBar()->addMenu(caption(Caption::FileMenu));
-    add(file, "openChat", caption(Caption::OpenChat), [this] { onOpenChat(); });
+    // Checked while the panel is open; the caption stays as it is when lines
+    // are unread, which the item's mark and tooltip say.
+    openChatAction_ = add(file, "openChat", caption(Caption::OpenChat), [this] { onOpenChat(); }, true);
     listenAction_ = add(file, "listen", caption(Caption::Listen), onTable(&GameTable::listen), true);
     add(file, "connect", caption(Caption::Connect), onTable(&GameTable::connectToPartner));
     add(file, "inviteRelay", caption(Caption::InviteRelay), onTable(&GameTable::inviteViaRelay));

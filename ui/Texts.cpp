@@ -80,8 +80,8 @@ QString chatText(ChatText text)
     case ChatText::Connected: return Texts::tr("Verbonden met %1");
     case ChatText::CannotConnect: return Texts::tr("Kan niet verbinden met %1: %2");
     case ChatText::RefusedHint:
-        return Texts::tr(" De partner luistert pas naar de chat als zijn chatvenster open is"
-                              " of nadat hij \"Verbinding verbreken\" heeft gekozen.");
+        return Texts::tr("%1. De partner luistert pas naar de chat als zijn chatvenster open is"
+                         " of nadat hij \"Verbinding verbreken\" heeft gekozen.");
     case ChatText::Dropped:
         return Texts::tr("Verbinding met %1 verbroken. De volgende regel verbindt opnieuw.");
     case ChatText::NotListening: return Texts::tr("Antwoorden komen niet aan: %1");
@@ -155,6 +155,10 @@ QString caption(Caption caption)
     case Caption::GameDrawnNews: return Texts::tr("Gelijkspel.");
     case Caption::NewGameNews: return Texts::tr("Nieuw spel.");
     case Caption::LinkLostNews: return Texts::tr("Verbinding met de partner verbroken.");
+    case Caption::NotListeningNews:
+        return Texts::tr("Luistert niet. Kies Bestand > Luisteren om een partner toe te laten.");
+    case Caption::ChatArrivedNews: return Texts::tr("Nieuw chatbericht. Kies Bestand > Open Chatten om het te lezen.");
+    case Caption::UnreadChat: return Texts::tr("Ongelezen chatberichten: kies Bestand > Open Chatten");
     }
     return {};
 }
@@ -284,5 +288,9 @@ QString internetHelp(const wan::ReachView& view, bool switchedOn)
     }
     return {};
 }
+
+QString notListeningText() { return Texts::tr("Luistert niet"); }
+
+QString notListeningHelp() { return Texts::tr("Kies Bestand > Luisteren om een partner toe te laten."); }
 
 }  // namespace vexmoor::ui

@@ -41,7 +41,7 @@ enum class ChatText {
     Connecting,     // %1
     Connected,      // %1
     CannotConnect,  // %1, %2
-    RefusedHint,    // follows CannotConnect when the partner refused
+    RefusedHint,    // %1 is CannotConnect's text, when the partner refused
     Dropped,        // %1
     NotListening,   // %1 is why the listener could not start
     // What a screen reader calls the log view and the input line.
@@ -119,6 +119,11 @@ enum class Caption {
     GameDrawnNews,
     NewGameNews,       // the partner cleared the board
     LinkLostNews,
+    NotListeningNews,  // nobody can reach this copy now
+    ChatArrivedNews,   // a chat line arrived while the chat panel was closed
+    // Beside "&Open Chatten" and at the status bar's end, while chat lines
+    // are unread.
+    UnreadChat,
 };
 
 // A cell as a screen reader names it: where it is, what it holds ("" for
@@ -141,6 +146,10 @@ QString caption(Caption caption);
 // when the computer cannot be reached.
 QString internetText(const wan::ReachView& view, bool switchedOn);
 QString internetHelp(const wan::ReachView& view, bool switchedOn);
+// The same panel while the game server does not listen, and its tooltip:
+// the way back.
+QString notListeningText();
+QString notListeningHelp();
 
 // This copy's name on the local network: who plays, on which host.
 std::string serviceName(const std::string& owner, const std::string& host);

@@ -31,6 +31,9 @@ struct ShownTable {
     bool computerOffered = false;
     game::Level level = game::Level::Medium;
     bool internetWanted = false;
+    bool serverListening = false;
+    bool chatOpen = false;
+    bool chatUnread = false;
 };
 
 // One text of the status line: the link's or the side chat's status, or the
@@ -63,7 +66,8 @@ public:
     {
         shown = ShownTable{state.board,           state.match,           state.listening,
                            state.muted,           state.playingComputer, state.computerOffered,
-                           state.level,           state.internetWanted};
+                           state.level,           state.internetWanted,  state.serverListening,
+                           state.chatOpen,        state.chatUnread};
         ++tablesShown;
     }
     void showStatus(game::Status status, const std::string& address) override
@@ -115,6 +119,15 @@ public:
         for (const std::vector<News>& told : news)
             all.insert(all.end(), told.begin(), told.end());
         return all;
+    }
+
+    // How often news of `kind` was told.
+    int told(News::Kind kind) const
+    {
+        int times = 0;
+        for (const News& item : allNews())
+            times += item.kind == kind;
+        return times;
     }
 
     std::optional<ShownTable> shown;

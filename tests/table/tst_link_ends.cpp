@@ -233,7 +233,11 @@ TEST(LinkEnds, EveryWayALinkEnds)
         // What follows from the link being gone.
         EXPECT_TRUE(t.shown().computerOffered);
         EXPECT_FALSE(t.announced.published && t.announced.playing);
-        const std::vector<News> lost{News{News::Kind::LinkLost, 0, {}}};
+        // And, where the game server does not listen either, that nobody
+        // can come now.
+        std::vector<News> lost{News{News::Kind::LinkLost, 0, {}}};
+        if (!t->gameLink().serverActive())
+            lost.push_back(News{News::Kind::NotListening, 0, {}});
         EXPECT_EQ(t.view.news.back(), lost);
         t->listen();
         EXPECT_TRUE(t.announced.published);

@@ -98,7 +98,8 @@ TEST(LinkEvents, ATakenGamePort)
 }
 
 // "Verbinding verbreken" opens the side chat's listener; what a client
-// says reaches the log with a sound; "Afsluiten" closes the listener.
+// says reaches the log with a sound, unread until the chat is opened;
+// "Afsluiten" closes the listener.
 TEST(LinkEvents, BreakingTheLinkOpensTheSideChat)
 {
     TestTable t;
@@ -116,6 +117,19 @@ TEST(LinkEvents, BreakingTheLinkOpensTheSideChat)
         ASSERT_TRUE(t.runUntil([&] { return t.view.chatLogChanges > 0 && contains(t.heard, "message"); }));
     }
     EXPECT_TRUE(t.statusBecomes(Status::Listening));
+    // Nobody has read it: the window shows so, and a screen reader hears it,
+    // until the chat is opened.
+    EXPECT_TRUE(t.shown().chatUnread);
+    EXPECT_FALSE(t.shown().chatOpen);
+    EXPECT_EQ(t.view.told(News::Kind::ChatArrived), 1);
+    {
+        NoChatProgram noProgram;
+        t->openChat();
+    }
+    EXPECT_FALSE(t.shown().chatUnread);
+    EXPECT_TRUE(t.shown().chatOpen);
+    t->closeChat();
+    EXPECT_FALSE(t.shown().chatOpen);
 
     t->exit();
     EXPECT_FALSE(t->chatListener().isActive());

@@ -109,10 +109,13 @@ TEST_F(Relay, AWrongOrCancelledCodeMeetsNobody)
     guest.view.answer = "ACDE FGHJ KMNP";  // a code, but nobody's
     guest->connectToPartner();
     EXPECT_TRUE(guest.view.statusIs(game::Status::Connecting, "ACDE FGHJ KMNP"));
+    EXPECT_FALSE(guest.shown().serverListening);
+    EXPECT_EQ(guest.view.told(News::Kind::NotListening), 0) << "not while the guest is on his way";
     ASSERT_TRUE(guest.runUntil([&] { return !guest.view.relayProblems.empty(); }));
     EXPECT_EQ(guest.view.relayProblems, std::vector<RelayProblem>{RelayProblem::WrongCode});
     EXPECT_TRUE(guest.view.statusIs(game::Status::Listening));
     EXPECT_FALSE(guest->linked());
+    EXPECT_EQ(guest.view.told(News::Kind::NotListening), 1) << "nobody can come now";
 
     // An invitation given up is a code nobody waits with any more.
     host->inviteViaRelay();

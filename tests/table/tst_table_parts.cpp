@@ -42,6 +42,7 @@ TEST(ViewRefresh, OnceAfterTheOutermostEvent)
 TEST(ScreenReaderNews, WhatOneEventBrings)
 {
     using Kind = News::Kind;
+    using Standing = ScreenReaderNews::Standing;
     game::Board full;
     for (game::CellIndex n = 1; n <= 9; ++n)
         full.place(n, n % 2 ? game::kMarkX : game::kMarkO);
@@ -49,30 +50,35 @@ TEST(ScreenReaderNews, WhatOneEventBrings)
     one.place(5, game::kMarkO);
     game::MatchState won;
     won.won = 1;
+    const Standing alone;  // listening, nobody linked, nothing unread
     const struct {
         const char* name;
         game::Board before, after;  // around the partner's line; none when equal and empty
         game::MatchState now;
-        bool linked;
+        Standing was, standing;
         std::vector<News> told;
     } cases[] = {
-        {"nothing", {}, {}, {}, false, {}},
-        {"a move", {}, one, {}, false, {{Kind::PartnerMoved, 5, game::kMarkO}}},
-        {"a new game", full, {}, {}, false, {{Kind::NewGame, 0, {}}}},
-        {"a game won, as the link comes up", {}, {}, won, true, {{Kind::GameWon, 0, {}}, {Kind::Linked, 0, {}}}},
+        {"nothing", {}, {}, {}, alone, alone, {}},
+        {"a move", {}, one, {}, alone, alone, {{Kind::PartnerMoved, 5, game::kMarkO}}},
+        {"a new game", full, {}, {}, alone, alone, {{Kind::NewGame, 0, {}}}},
+        {"a game won, as the link comes up", {}, {}, won, alone, {true, true, false},
+         {{Kind::GameWon, 0, {}}, {Kind::Linked, 0, {}}}},
+        {"the link lost", {}, {}, {}, {true, true, false}, alone, {{Kind::LinkLost, 0, {}}}},
+        {"the listening stopped", {}, {}, {}, alone, {false, false, false}, {{Kind::NotListening, 0, {}}}},
+        {"a joined link lost, nobody listening", {}, {}, {}, {true, true, false}, {false, false, false},
+         {{Kind::LinkLost, 0, {}}, {Kind::NotListening, 0, {}}}},
+        {"listening again", {}, {}, {}, {false, false, false}, alone, {}},
+        {"a chat line unseen", {}, {}, {}, alone, {false, true, true}, {{Kind::ChatArrived, 0, {}}}},
+        {"the chat read", {}, {}, {}, {false, true, true}, alone, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenReaderNews news;
-        EXPECT_TRUE(news.take({}, false).empty()) << "the first call only takes note";
+        EXPECT_TRUE(news.take({}, c.was).empty()) << "the first call only takes note";
         news.partnerLineApplied(c.before, c.after);
-        EXPECT_EQ(news.take(c.now, c.linked), c.told);
-        EXPECT_TRUE(news.take(c.now, c.linked).empty()) << "told once";
+        EXPECT_EQ(news.take(c.now, c.standing), c.told);
+        EXPECT_TRUE(news.take(c.now, c.standing).empty()) << "told once";
     }
-    ScreenReaderNews lost;
-    lost.take({}, true);
-    const std::vector<News> linkLost{News{Kind::LinkLost, 0, {}}};
-    EXPECT_EQ(lost.take({}, false), linkLost);
 }
 
 struct LinePoster : game::MessagePoster {
@@ -183,7 +189,7 @@ TEST(SideChat, ListensWhileOn)
     NoChatProgram noProgram;
     ViewRecorder view;
     NoFeedback feedback;
-    SideChat chat(0, 1024, view, feedback);
+    SideChat chat(0, 1024, view, feedback, [] {});
     EXPECT_EQ(chat.listeningPort(), 0);
     const ChatOpening opening = chat.open("10.0.0.2");
     EXPECT_FALSE(opening.ownProgram);
@@ -193,9 +199,49 @@ TEST(SideChat, ListensWhileOn)
     EXPECT_EQ(chat.listeningPort(), 0);
 
     link::test::PeerListener squatter;
-    SideChat taken(squatter.port(), 1024, view, feedback);
+    SideChat taken(squatter.port(), 1024, view, feedback, [] {});
     EXPECT_FALSE(taken.open({}).listenProblem.isEmpty());
     EXPECT_EQ(taken.listeningPort(), 0);
+}
+
+// What arrives while the panel is closed is unread until it is opened;
+// what arrives while it is open is seen. A client connecting before the
+// panel was ever opened empties the log, and what it emptied is no longer
+// there to read.
+TEST(SideChat, UnreadUntilOpened)
+{
+    NoChatProgram noProgram;
+    TestLoop loop;
+    ViewRecorder view;
+    NoFeedback feedback;
+    int changes = 0;
+    SideChat chat(0, 1024, view, feedback, [&] { ++changes; });
+    chat.setListening(true);
+    auto says = [&](PeerSocket& client, const std::string& text) {
+        const int before = view.chatLogChanges;
+        client.send(text + "\r\n");
+        return loop.runUntil([&] { return view.chatLogChanges > before; }, kGuard);
+    };
+
+    PeerSocket first = PeerSocket::connectTo(chat.listeningPort());
+    ASSERT_TRUE(says(first, "hallo"));
+    EXPECT_TRUE(chat.unread());
+    EXPECT_GT(changes, 0);
+    PeerSocket second = PeerSocket::connectTo(chat.listeningPort());
+    ASSERT_TRUE(loop.runUntil([&] { return !chat.unread(); }, kGuard)) << "the log was emptied";
+
+    EXPECT_FALSE(chat.open({}).ownProgram);
+    EXPECT_TRUE(chat.panelOpen());
+    ASSERT_TRUE(says(second, "gezien"));
+    EXPECT_FALSE(chat.unread());
+
+    chat.close();
+    EXPECT_FALSE(chat.panelOpen());
+    EXPECT_FALSE(chat.unread());
+    ASSERT_TRUE(says(second, "later"));
+    EXPECT_TRUE(chat.unread());
+    chat.open({});
+    EXPECT_FALSE(chat.unread());
 }
 
 // The store where no file is wanted keeps nothing, and reads the defaults.

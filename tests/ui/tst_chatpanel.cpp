@@ -180,7 +180,8 @@ void ChatPanelTest::refusalIsExplainedAndTheLineKept()
     f.type(QStringLiteral("eerste"));
     QTRY_VERIFY(f.panel->statusText().startsWith(chatText(ChatText::CannotConnect).arg(QStringLiteral("127.0.0.1"), QString())));
     const QString status = f.panel->statusText();
-    QVERIFY2(status.contains(QStringLiteral("refused")), qPrintable(status));
+    // The system's words end one sentence, the hint is the next.
+    QVERIFY2(status.contains(QStringLiteral("refused. ")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("\"Verbinding verbreken\"")), qPrintable(status));
     QCOMPARE(f.panel->inputLine()->text(), QStringLiteral("eerste"));
     QCOMPARE(f.memoText(), QString());

@@ -1,10 +1,13 @@
 // The window and the home router: the internet panel beside the status text
-// says what to give a partner, and the menu item switches the mapping. Which
-// ports are mapped when is the table's (tests/table). The router is one in
-// memory.
+// says what to give a partner, or that nobody can connect while the game
+// server does not listen, and the menu item switches the mapping. Which
+// ports are mapped when, and when the server listens, is the table's
+// (tests/table). The router is one in memory.
 #include "QtTestMain.h"
 #include "PrivateConfig.h"
 #include "FakeRouter.h"
+#include "ui/CellEdit.h"
+#include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/Texts.h"
 
@@ -12,9 +15,12 @@
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QtTest>
 
 using vexmoor::test::FakeRouter;
@@ -69,6 +75,7 @@ class InternetTest : public QObject {
     Q_OBJECT
 private slots:
     void thePanelOffersTheMappedGamePort();
+    void thePanelSaysWhenNobodyCanConnect();
     void switchedOffAndOn();
     void refusalIsShownQuietly();
 };
@@ -87,7 +94,58 @@ void InternetTest::thePanelOffersTheMappedGamePort()
 
     copy.window->action(QStringLiteral("breakLink"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(copy.routerMaps(copy.chatPort()), kGuardMs);
-    QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), QString(), kGuardMs);
+    QCOMPARE(copy.window->internetText(), vexmoor::ui::notListeningText());
+}
+
+namespace {
+
+// The application speaks `language` until the next call.
+void speak(vexmoor::ui::Language language)
+{
+    for (QTranslator* old : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+    vexmoor::ui::installTranslations(*qApp, language);
+}
+
+}  // namespace
+
+// "Verbinding verbreken" leaves the status saying "Luisteren...": the panel
+// beside it says the copy does not listen, whole in either language, its
+// tooltip and its description the way back, and a screen reader is told
+// where the focus is. "Luisteren" brings the address back.
+void InternetTest::thePanelSaysWhenNobodyCanConnect()
+{
+    using vexmoor::ui::Language;
+    for (Language language : {Language::Dutch, Language::English}) {
+        speak(language);
+        auto table = std::make_shared<RouterTable>();
+        Copy copy(table);
+        const QString offered = QStringLiteral("Internet: 80.100.100.1:%1").arg(copy.gamePort());
+        QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), offered, kGuardMs);
+        copy.window->cell(5)->setFocus();
+
+        copy.window->action(QStringLiteral("breakLink"))->trigger();
+        QCOMPARE(copy.window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
+        const QString text = vexmoor::ui::notListeningText();
+        const QString help = vexmoor::ui::notListeningHelp();
+        QCOMPARE(copy.window->internetText(), text);
+        auto* panel = copy.window->findChild<QLabel*>(QStringLiteral("internetText"));
+        QVERIFY(panel);
+        QCOMPARE(panel->text(), text);  // not cut short
+        QCOMPARE(panel->toolTip(), text + QLatin1Char('\n') + help);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(panel);
+        QCOMPARE(read->text(QAccessible::Name), text);
+        QCOMPARE(read->text(QAccessible::Description), help);
+        QCOMPARE(copy.window->cell(5)->accessibleDescription(),
+                 vexmoor::ui::caption(vexmoor::ui::Caption::NotListeningNews));
+
+        copy.window->action(QStringLiteral("listen"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), offered, kGuardMs);
+        QVERIFY(!panel->toolTip().contains(help));
+    }
+    speak(Language::Dutch);
 }
 
 // The menu item is the switch: checked once the player turned it on, the

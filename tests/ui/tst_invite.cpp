@@ -57,17 +57,34 @@ QMessageBox* visibleMessageBox()
     return nullptr;
 }
 
-// Connections that the silent relay holds, dropping those the copy closed.
-int openConnections(QList<QTcpSocket*>& held)
-{
-    int open = 0;
-    for (QTcpSocket* socket : held) {
-        socket->waitForReadyRead(0);
-        if (socket->state() == QAbstractSocket::ConnectedState)
-            ++open;
+// A relay that takes every connection and says nothing.
+struct SilentRelay {
+    SilentRelay()
+    {
+        listening = server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                held << socket;
+        });
     }
-    return open;
-}
+    ~SilentRelay() { qDeleteAll(held); }
+    quint16 port() const { return server.serverPort(); }
+    // The connections it holds, dropping those the copy closed.
+    int openConnections()
+    {
+        int open = 0;
+        for (QTcpSocket* socket : held) {
+            socket->waitForReadyRead(0);
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                ++open;
+        }
+        return open;
+    }
+
+    QTcpServer server;
+    QList<QTcpSocket*> held;
+    bool listening = false;
+};
 
 }  // namespace
 
@@ -75,19 +92,15 @@ class InviteTest : public QObject {
     Q_OBJECT
 private slots:
     void theCodeIsShownAndTheWaitEndsByKeys();
+    void theInvitationTakesTheFocusAndEndsTheListening();
     void withoutARelayTheBoxSaysSo();
 };
 
 void InviteTest::theCodeIsShownAndTheWaitEndsByKeys()
 {
-    QTcpServer silentRelay;
-    QVERIFY(silentRelay.listen(QHostAddress::LocalHost));
-    QList<QTcpSocket*> held;
-    connect(&silentRelay, &QTcpServer::newConnection, this, [&] {
-        while (QTcpSocket* socket = silentRelay.nextPendingConnection())
-            held << socket;
-    });
-    Copy copy(silentRelay.serverPort());
+    SilentRelay relay;
+    QVERIFY(relay.listening);
+    Copy copy(relay.port());
     QAction* invite = copy.window->action(QStringLiteral("inviteRelay"));
     QVERIFY(invite);
     QCOMPARE(invite->text(), caption(Caption::InviteRelay));
@@ -108,13 +121,13 @@ void InviteTest::theCodeIsShownAndTheWaitEndsByKeys()
     QCOMPARE(named->text(QAccessible::Name), caption(Caption::GameCodeName));
     QVERIFY(named->text(QAccessible::Description).contains(code->text()));
     // The copy waits at the relay on both channels, the game's and the chat's.
-    QTRY_COMPARE_WITH_TIMEOUT(openConnections(held), 2, kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.openConnections(), 2, kGuardMs);
 
     // Esc gives the invitation up: the dialog goes, and so do the copy's
     // connections to the relay.
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kGuardMs);
-    QTRY_COMPARE_WITH_TIMEOUT(openConnections(held), 0, kGuardMs);
+    QTRY_COMPARE_WITH_TIMEOUT(relay.openConnections(), 0, kGuardMs);
     QVERIFY(!visibleMessageBox());
 
     // A second invitation has a code of its own.
@@ -122,7 +135,33 @@ void InviteTest::theCodeIsShownAndTheWaitEndsByKeys()
     invite->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kGuardMs);
     QVERIFY(code->text() != first);
-    qDeleteAll(held);
+}
+
+// The invitation's window is a dialog like every other: taking the focus
+// from the main window, it ends the listening (the status still says
+// "Luisteren...", the panel beside it says not), and the host goes on
+// waiting for his partner at the relay.
+void InviteTest::theInvitationTakesTheFocusAndEndsTheListening()
+{
+    SilentRelay relay;
+    QVERIFY(relay.listening);
+    Copy copy(relay.port());
+    copy.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(copy.window.get()));
+    QVERIFY(copy.window->table().gameLink().serverActive());
+
+    copy.window->action(QStringLiteral("inviteRelay"))->trigger();
+    QDialog* dialog = copy.inviteDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == dialog, kGuardMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!copy.window->table().gameLink().serverActive(), kGuardMs);
+    QCOMPARE(copy.window->statusText(), vexmoor::ui::statusText(vexmoor::game::Status::Listening));
+    QCOMPARE(copy.window->internetText(), vexmoor::ui::notListeningText());
+    QTRY_COMPARE_WITH_TIMEOUT(relay.openConnections(), 2, kGuardMs);
+    QVERIFY(dialog->isVisible());
+
+    dialog->reject();
+    QTRY_COMPARE_WITH_TIMEOUT(relay.openConnections(), 0, kGuardMs);
 }
 
 void InviteTest::withoutARelayTheBoxSaysSo()

@@ -116,6 +116,9 @@ QStringList everyWord()
         if (static_cast<Caption>(c) != Caption::UnnamedPlayer)
             texts << ui::caption(static_cast<Caption>(c));
     }
+    for (auto c : {Caption::NotListeningNews, Caption::ChatArrivedNews, Caption::UnreadChat})
+        texts << ui::caption(c);
+    texts << ui::notListeningText() << ui::notListeningHelp();
     for (game::CellIndex n = 1; n <= 9; ++n) {
         texts << ui::cellName(n, {}, game::CellColour::Green) << ui::cellName(n, {}, game::CellColour::Red)
               << ui::partnerMoveNews(n, QStringLiteral("X"));

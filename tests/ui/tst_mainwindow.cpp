@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <chrono>
@@ -146,6 +147,7 @@ private slots:
     void chatPanelOpensBesideARunningGame();
     void chatProgramStartsInsteadOfThePanel();
     void chatPanelSaysWhenAnswersCannotArrive();
+    void unreadChatLinesAreShownUntilTheChatOpens();
 
     void cleanup() { closeMessageBoxes(); }
 };
@@ -272,6 +274,8 @@ void MainWindowTest::aboutBoxDropsAHostedPartner()
     QTRY_COMPARE(partner.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(copy.window->statusText(), statusText(Status::Listening));
     QVERIFY(!copy.window->table().gameLink().serverActive());
+    // The status says what it always said; the panel beside it, the truth.
+    QCOMPARE(copy.window->internetText(), vexmoor::ui::notListeningText());
 }
 
 void MainWindowTest::overlongLineShowsThe500Message()
@@ -547,6 +551,51 @@ void MainWindowTest::chatPanelSaysWhenAnswersCannotArrive()
     const QString status = window.chatPanel()->statusText();
     QVERIFY2(status.startsWith(chatText(ChatText::NotListening).arg(QString())) && status.size() > chatText(ChatText::NotListening).arg(QString()).size(),
              qPrintable(status));
+}
+
+// A line that arrives while the chat panel is closed leaves a mark beside
+// "&Open Chatten" (whose caption stays) and a dot at the status bar's end
+// until the chat is opened, by the item or the dot; the item is checked
+// while the panel is open, and what arrives then leaves no mark.
+void MainWindowTest::unreadChatLinesAreShownUntilTheChatOpens()
+{
+    ChatProgramPlace place;
+    Copy copy;
+    MainWindow& w = *copy.window;
+    QAction* item = w.action(QStringLiteral("openChat"));
+    auto* dot = w.findChild<QToolButton*>(QStringLiteral("unreadChat"));
+    QVERIFY(item && dot);
+    auto unreadShown = [&] { return dot->isVisible() && !item->icon().isNull(); };
+    QVERIFY(!dot->isVisible() && item->icon().isNull() && !item->isChecked());
+
+    w.action(QStringLiteral("breakLink"))->trigger();
+    QTcpSocket chatter;
+    chatter.connectToHost(QHostAddress::LocalHost, w.table().chatListener().serverPort());
+    QVERIFY(chatter.waitForConnected(5000));
+    chatter.write("hallo\r\n");
+    QTRY_VERIFY(unreadShown());
+    QCOMPARE(item->text(), caption(Caption::OpenChat));
+    QVERIFY(!item->isChecked());
+    QCOMPARE(dot->accessibleName(), caption(Caption::UnreadChat));
+    QCOMPARE(item->toolTip(), caption(Caption::UnreadChat));
+
+    QTest::mouseClick(dot, Qt::LeftButton);
+    QVERIFY(w.chatPanel()->isVisible());
+    QVERIFY(item->isChecked());
+    QVERIFY(!dot->isVisible() && item->icon().isNull());
+    QTRY_COMPARE(w.memo()->toPlainText(), chatText(ChatText::ReceivedMark) + QStringLiteral("hallo"));
+    chatter.write("nog een\r\n");
+    QTRY_VERIFY(w.memo()->toPlainText().endsWith(QStringLiteral("nog een")));
+    QVERIFY(!dot->isVisible());
+
+    item->trigger();
+    QVERIFY(!w.chatPanel()->isVisible());
+    QVERIFY(!item->isChecked());
+    QCOMPARE(item->text(), caption(Caption::OpenChat));
+    chatter.write("later\r\n");
+    QTRY_VERIFY(unreadShown());
+    item->trigger();
+    QVERIFY(item->isChecked() && !dot->isVisible());
 }
 
 VEXMOOR_TEST(tst_mainwindow, MainWindowTest)

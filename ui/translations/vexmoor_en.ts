@@ -84,8 +84,8 @@
         <translation>Cannot connect to %1: %2</translation>
     </message>
     <message>
-        <source> De partner luistert pas naar de chat als zijn chatvenster open is of nadat hij &quot;Verbinding verbreken&quot; heeft gekozen.</source>
-        <translation> The partner listens for the chat only while the chat window is open or after choosing &quot;Disconnect&quot;.</translation>
+        <source>%1. De partner luistert pas naar de chat als zijn chatvenster open is of nadat hij &quot;Verbinding verbreken&quot; heeft gekozen.</source>
+        <translation>%1. The partner listens for the chat only while the chat window is open or after choosing &quot;Disconnect&quot;.</translation>
     </message>
     <message>
         <source>Verbinding met %1 verbroken. De volgende regel verbindt opnieuw.</source>
@@ -300,6 +300,18 @@
         <translation>The connection to the partner was lost.</translation>
     </message>
     <message>
+        <source>Luistert niet. Kies Bestand &gt; Luisteren om een partner toe te laten.</source>
+        <translation>Not listening. Choose File &gt; Listen to let a partner in.</translation>
+    </message>
+    <message>
+        <source>Nieuw chatbericht. Kies Bestand &gt; Open Chatten om het te lezen.</source>
+        <translation>New chat message. Choose File &gt; Open Chat to read it.</translation>
+    </message>
+    <message>
+        <source>Ongelezen chatberichten: kies Bestand &gt; Open Chatten</source>
+        <translation>Unread chat messages: choose File &gt; Open Chat</translation>
+    </message>
+    <message>
         <source>linksboven</source>
         <translation>top left</translation>
     </message>
@@ -350,6 +362,14 @@
     <message>
         <source>Internet: uit</source>
         <translation>Internet: off</translation>
+    </message>
+    <message>
+        <source>Luistert niet</source>
+        <translation>Not listening</translation>
+    </message>
+    <message>
+        <source>Kies Bestand &gt; Luisteren om een partner toe te laten.</source>
+        <translation>Choose File &gt; Listen to let a partner in.</translation>
     </message>
     <message>
         <source>Internet: %1</source>
