@@ -154,6 +154,15 @@ std::vector<std::pair<QString, Opener>> openers()
     rows.emplace_back(QStringLiteral("status bar, connected"), [](Scene& s) {
         return mainWindowShowing(s, Status::ConnectedTo, reach(Reachability::Off), false);
     });
+    rows.emplace_back(QStringLiteral("status bar, not listening, chat lines unread"), [](Scene& s) {
+        const vexmoor::game::Board board;
+        const vexmoor::game::MatchState match;
+        vexmoor::table::TableState state{board, match};
+        state.listening = true;  // the mark stays while the server is stopped
+        state.chatUnread = true;
+        s.window->showTable(state);
+        return mainWindowShowing(s, Status::Listening, reach(Reachability::Reachable), true);
+    });
     return rows;
 }
 
