@@ -119,6 +119,10 @@ enum class Caption {
     GameDrawnNews,
     NewGameNews,       // the partner cleared the board
     LinkLostNews,
+    // The window menu and the close box of the caption bar the window draws
+    // itself where the desktop draws none (native Wayland).
+    MoveWindow,
+    CloseWindow,
 };
 
 // A cell as a screen reader names it: where it is, what it holds ("" for
