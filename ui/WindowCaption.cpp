@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
 #include <QToolButton>
 #include <QWindow>
 
@@ -16,6 +15,25 @@ namespace {
 
 constexpr int kButtonSize = 24;
 constexpr int kMargin = 3;
+
+// A plain cross, as the desktop's own close boxes have, sharp at any scale.
+QIcon closeCross(const QColor& colour)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+        QPixmap pixmap(QSize(12, 12) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
+        painter.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 }  // namespace
 
@@ -58,7 +76,7 @@ WindowCaption::WindowCaption(QWidget* window) : QWidget(window), window_(window)
     closeButton_->setObjectName(QStringLiteral("closeBox"));
     closeButton_->setAutoRaise(true);
     closeButton_->setFocusPolicy(Qt::NoFocus);
-    closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+    closeButton_->setIcon(closeCross(palette().color(QPalette::Active, QPalette::WindowText)));
     closeButton_->setIconSize(QSize(12, 12));
     closeButton_->setAccessibleName(caption(Caption::CloseWindow).remove(QLatin1Char('&')));
     connect(closeButton_, &QToolButton::clicked, window_, &QWidget::close);
