@@ -155,7 +155,6 @@ QString caption(Caption caption)
     case Caption::GameDrawnNews: return Texts::tr("Gelijkspel.");
     case Caption::NewGameNews: return Texts::tr("Nieuw spel.");
     case Caption::LinkLostNews: return Texts::tr("Verbinding met de partner verbroken.");
-    case Caption::MoveWindow: return Texts::tr("&Verplaatsen");
     case Caption::CloseWindow: return Texts::tr("&Sluiten");
     }
     return {};

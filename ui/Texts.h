@@ -119,9 +119,8 @@ enum class Caption {
     GameDrawnNews,
     NewGameNews,       // the partner cleared the board
     LinkLostNews,
-    // The window menu and the close box of the caption bar the window draws
-    // itself where the desktop draws none (native Wayland).
-    MoveWindow,
+    // The window menu's item and the close box of the caption bar the window
+    // draws itself where the desktop draws none (native Wayland).
     CloseWindow,
 };
 

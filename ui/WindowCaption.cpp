@@ -54,12 +54,9 @@ WindowCaption::WindowCaption(QWidget* window) : QWidget(window), window_(window)
     window->installEventFilter(this);
     setFocusPolicy(Qt::NoFocus);
 
+    // The window can only be moved by its bar: the compositor starts a move
+    // only while the button that pressed is held, which a menu item is not.
     windowMenu_ = new QMenu(this);
-    connect(windowMenu_->addAction(caption(Caption::MoveWindow)), &QAction::triggered, this, [this] {
-        if (QWindow* handle = window_->windowHandle())
-            handle->startSystemMove();
-    });
-    windowMenu_->addSeparator();
     connect(windowMenu_->addAction(caption(Caption::CloseWindow)), &QAction::triggered, window_, &QWidget::close);
 
     menuButton_ = new QToolButton(this);

@@ -236,10 +236,6 @@
         <translation>&amp;Name on the Network...</translation>
     </message>
     <message>
-        <source>&amp;Verplaatsen</source>
-        <translation>&amp;Move</translation>
-    </message>
-    <message>
         <source>&amp;Sluiten</source>
         <translation>&amp;Close</translation>
     </message>
