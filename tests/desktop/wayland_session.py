@@ -41,18 +41,9 @@ def missing_tools():
 
 class WaylandDesktop:
     def __init__(self, workdir, size="1024x768"):
-        self.workdir = workdir
-        self.procs = []
-        self.runtime = os.path.join(workdir, "runtime")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self._private(workdir)
         bus = os.path.join(self.runtime, "bus")
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=workdir,
-                        XDG_CONFIG_HOME=os.path.join(workdir, "settings"),
-                        DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}", LANG="C.UTF-8")
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"):
-            self.env.pop(name, None)
-        for name in [name for name in self.env if name.startswith("LC_")]:
-            del self.env[name]
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
         self.bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
                                 f"--address=unix:path={bus}"], log="bus.log")
         wait_for("the session bus", lambda: os.path.exists(bus))
@@ -63,6 +54,21 @@ class WaylandDesktop:
         wait_for("mutter's Wayland socket", lambda: self._alive(self.mutter, "mutter")
                  and os.path.exists(socket), timeout=30)
         self.env.update(WAYLAND_DISPLAY=DISPLAY_NAME, QT_QPA_PLATFORM="wayland")
+
+    def _private(self, workdir):
+        """A runtime directory and an environment of the desktop's own,
+        with nothing of the desktop the tests run on."""
+        self.workdir = workdir
+        self.procs = []
+        self.runtime = os.path.join(workdir, "runtime")
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=workdir,
+                        XDG_CONFIG_HOME=os.path.join(workdir, "settings"), LANG="C.UTF-8")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "XDG_CURRENT_DESKTOP",
+                     "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(name, None)
+        for name in [name for name in self.env if name.startswith("LC_")]:
+            del self.env[name]
 
     def _alive(self, proc, name):
         if proc.poll() is not None:
@@ -113,16 +119,7 @@ class WestonDesktop(WaylandDesktop):
     TOOLS = ["weston", "weston-screenshooter", "Xwayland"]
 
     def __init__(self, workdir, size=(800, 600)):
-        self.workdir = workdir
-        self.procs = []
-        self.runtime = os.path.join(workdir, "runtime")
-        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, HOME=workdir, LANG="C.UTF-8",
-                        XDG_CONFIG_HOME=os.path.join(workdir, "settings"))
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "XDG_CURRENT_DESKTOP"):
-            self.env.pop(name, None)
-        for name in [name for name in self.env if name.startswith("LC_")]:
-            del self.env[name]
+        self._private(workdir)
         config = os.path.join(workdir, "weston.ini")
         with open(config, "w") as f:
             f.write("[core]\nidle-time=0\n[shell]\npanel-position=none\n"
@@ -137,8 +134,8 @@ class WestonDesktop(WaylandDesktop):
         self.env.update(WAYLAND_DISPLAY=DISPLAY_NAME, QT_QPA_PLATFORM="wayland")
 
     def x_display(self):
-        """Xwayland's display (weston starts it when the first X client
-        connects), as weston names it in its log."""
+        """Xwayland's display, as weston names it in its log (it listens
+        from the start and starts Xwayland when the first X client comes)."""
         found = re.findall(r"xserver listening on display (:\d+)", self.log("weston.log"))
         return found[-1] if found else None
 

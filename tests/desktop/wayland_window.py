@@ -77,14 +77,8 @@ def x11_window(desktop, program):
     what it shows, read from the X server."""
     cwd = os.path.join(desktop.workdir, "x11-copy")
     os.makedirs(cwd)
-    env = dict(QUIET, QT_QPA_PLATFORM="xcb", DISPLAY=":none")
-    # weston starts Xwayland when the first X client knocks; until then the
-    # display is only a socket.
-    probe = desktop.start(["xdotool", "getdisplaygeometry"], cwd, "xwayland-probe.log")
-    display = wait_for("weston's Xwayland", desktop.x_display, timeout=TIMEOUT)
-    env["DISPLAY"] = display
-    desktop.stop(probe)
-    proc = desktop.start([program], cwd, "x11-program.log", env=env)
+    display = wait_for("weston's Xwayland display", desktop.x_display, timeout=TIMEOUT)
+    proc = desktop.start([program], cwd, "x11-program.log", env=dict(QUIET, QT_QPA_PLATFORM="xcb", DISPLAY=display))
     x_env = dict(desktop.env, DISPLAY=display)
 
     def window():
