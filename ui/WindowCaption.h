@@ -20,7 +20,7 @@ class WindowCaption : public QWidget {
 public:
     static constexpr int kHeight = 30;
 
-    // Whether `window`'s platform leaves the caption bar to the program:
+    // Whether the platform leaves the main window's caption bar to the program:
     // Qt's Wayland platform, except under KDE, whose compositor draws the
     // frame of Qt's windows itself (the xdg-decoration protocol), with no
     // maximise box on a fixed-size one.
