@@ -151,7 +151,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 # libwayland-client, and the bell is the sound theme's, played through
 # libcanberra on the sound server. Without them the program only lacks that:
 # it finds no partners, plays silently, is not reachable from the internet by
-# itself, or rings no bell on Wayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavahi-client3, avahi-daemon, libpulse0, libnatpmp1, libminiupnpc17, libwayland-client0, libcanberra0, libcanberra-pulse, sound-theme-freedesktop")
+# itself, or rings no bell on Wayland. Qt's Wayland platform, which Debian's
+# GNOME does not install: with it the program is a native Wayland client on a
+# Wayland desktop, sharp at a display scale of 2 (DESIGN.md, "On a Wayland
+# desktop"); without it Qt falls back to Xwayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libavahi-client3, avahi-daemon, libpulse0, libnatpmp1, libminiupnpc17, libwayland-client0, libcanberra0, libcanberra-pulse, sound-theme-freedesktop")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

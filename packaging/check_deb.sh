@@ -61,8 +61,9 @@ grep -Eq '(^|, )qt6-translations-l10n( |,|$)' <<<"$(field Depends)" \
   || fail "Depends lacks qt6-translations-l10n: $(field Depends)"
 grep -Eq '(^|, )libqt6widgets6' <<<"$(field Depends)" \
   || fail "Depends lacks dpkg-shlibdeps's libraries: $(field Depends)"
-# The libraries opened at run time, which dpkg-shlibdeps cannot find.
-for library in libavahi-client3 libpulse0 libnatpmp1 libminiupnpc17 libwayland-client0 libcanberra0; do
+# The libraries opened at run time, which dpkg-shlibdeps cannot find, and
+# Qt's Wayland platform, which a Wayland desktop is served by.
+for library in qt6-wayland libavahi-client3 libpulse0 libnatpmp1 libminiupnpc17 libwayland-client0 libcanberra0; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$(field Recommends)" \
     || fail "Recommends lacks $library: $(field Recommends)"
 done

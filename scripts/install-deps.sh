@@ -19,7 +19,7 @@ packages=(
   libsodium-dev magic-wormhole-transit-relay tcpdump
   qt6-base-private-dev qt6-wayland wayland-protocols libwayland-bin libwayland-dev
   libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
-  pipewire pipewire-bin wireplumber pipewire-pulse mutter
+  pipewire pipewire-bin wireplumber pipewire-pulse mutter weston xwayland
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "Texts.h"
 #include "WaylandAttention.h"
 #include "WaylandBell.h"
+#include "WindowCaption.h"
 #include "chat/ChatLog.h"
 #include "testhooks/TestTrace.h"
 
@@ -51,6 +52,8 @@ MainWindow::MainWindow(link::Outbox& outbox, sound::SoundPlayer& sounds, table::
     setWindowTitle(caption(Caption::ProductName));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (WindowCaption::drawnByProgram())
+        new WindowCaption(this);
     buildControls();
     buildMenus();
     adjustSize();

@@ -159,6 +159,7 @@ QString caption(Caption caption)
         return Texts::tr("Luistert niet. Kies Bestand > Luisteren om een partner toe te laten.");
     case Caption::ChatArrivedNews: return Texts::tr("Nieuw chatbericht. Kies Bestand > Open Chatten om het te lezen.");
     case Caption::UnreadChat: return Texts::tr("Ongelezen chatberichten: kies Bestand > Open Chatten");
+    case Caption::CloseWindow: return Texts::tr("&Sluiten");
     }
     return {};
 }

@@ -124,6 +124,9 @@ enum class Caption {
     // Beside "&Open Chatten" and at the status bar's end, while chat lines
     // are unread.
     UnreadChat,
+    // The window menu's item and the close box of the caption bar the window
+    // draws itself where the desktop draws none (native Wayland).
+    CloseWindow,
 };
 
 // A cell as a screen reader names it: where it is, what it holds ("" for

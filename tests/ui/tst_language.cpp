@@ -112,7 +112,7 @@ QStringList everyWord()
         texts << ui::chatText(static_cast<ChatText>(t));
     // Not the name announced to the network for a player without one: it
     // stays as it is in every language.
-    for (int c = 0; c <= static_cast<int>(Caption::LinkLostNews); ++c) {
+    for (int c = 0; c <= static_cast<int>(Caption::CloseWindow); ++c) {
         if (static_cast<Caption>(c) != Caption::UnnamedPlayer)
             texts << ui::caption(static_cast<Caption>(c));
     }

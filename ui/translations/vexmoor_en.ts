@@ -236,6 +236,10 @@
         <translation>&amp;Name on the Network...</translation>
     </message>
     <message>
+        <source>&amp;Sluiten</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
         <source>Naam op het netwerk</source>
         <translation>Name on the Network</translation>
     </message>
