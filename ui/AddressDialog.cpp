@@ -2,6 +2,7 @@
 #include "Texts.h"
 
 #include "chat/InertText.h"
+#include "relay/GameCode.h"
 #include "testhooks/TestTrace.h"
 
 #include <QDialogButtonBox>
@@ -24,6 +25,23 @@ constexpr int kMaxAddressLength = 255;
 
 enum Column { Name, Address, State };
 
+// Room for a game code written in the widest of its letters, with a little
+// to spare for the cursor, beside what the box's frame takes: a code (or an
+// address as long) stays whole in view as it is typed.
+int roomForACode(const QLineEdit& edit)
+{
+    const QFontMetrics metrics(edit.font());
+    QChar widest = QLatin1Char(relay::kCodeLetters.front());
+    for (const char c : relay::kCodeLetters) {
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(c);
+    }
+    const QString code = QString::fromStdString(
+        relay::gameCodeText(std::string(relay::kCodeLength, widest.toLatin1())));
+    const int frame = edit.minimumSizeHint().width() - metrics.maxWidth();
+    return frame + metrics.horizontalAdvance(code + widest + widest);
+}
+
 }  // namespace
 
 AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWidget* parent)
@@ -35,6 +53,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     prompt_ = new QLabel(caption(Caption::AddressPrompt), this);
     edit_ = new QLineEdit(last, this);
     edit_->setMaxLength(kMaxAddressLength);
+    edit_->setMinimumWidth(roomForACode(*edit_));
     prompt_->setBuddy(edit_);
 
     list_ = new QTreeWidget(this);

@@ -39,7 +39,7 @@ protected:
     std::function<void(TableConfig&)> atRelay(std::chrono::milliseconds bound = {})
     {
         return [this, bound](TableConfig& config) {
-            config.relay = net::PartnerAddress{"127.0.0.1", relay.port()};
+            config.choices.relay = net::PartnerAddress{"127.0.0.1", relay.port()};
             config.relayPartnerBound = bound;
         };
     }
@@ -160,7 +160,7 @@ TEST(RelayUnset, IsToldAndAddressesStayAddresses)
     EXPECT_EQ(guest.view.relayProblems, std::vector<RelayProblem>{RelayProblem::NoRelay});
 
     TestTable nowhere([](TableConfig& config) {
-        config.relay = net::PartnerAddress{"127.0.0.1", RealRelay::freePort()};
+        config.choices.relay = net::PartnerAddress{"127.0.0.1", RealRelay::freePort()};
     });
     nowhere->inviteViaRelay();
     ASSERT_TRUE(nowhere.runUntil([&] { return !nowhere.view.relayProblems.empty(); }));

@@ -35,7 +35,7 @@ struct Copy {
     {
         vexmoor::table::TableConfig config = vexmoor::ui::test::privateConfig(dir);
         if (relayPort)
-            config.relay = vexmoor::net::PartnerAddress{"127.0.0.1", *relayPort};
+            config.choices.relay = vexmoor::net::PartnerAddress{"127.0.0.1", *relayPort};
         window = std::make_unique<MainWindow>(outbox, sounds, config);
         window->start();
         window->show();
