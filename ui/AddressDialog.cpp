@@ -1,16 +1,16 @@
 #include "AddressDialog.h"
+#include "DialogButtons.h"
 #include "Texts.h"
 
 #include "chat/InertText.h"
 #include "relay/GameCode.h"
 #include "testhooks/TestTrace.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -71,12 +71,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     note_->setEnabled(false);  // a quiet line, not a warning
     note_->setMinimumWidth(280);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(caption(Caption::Ok), QDialogButtonBox::AcceptRole);
-    buttons->addButton(caption(Caption::Cancel), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancel buttons = okCancelButtons(this);
 
     auto* entry = new QVBoxLayout;
     entry->addWidget(prompt_);
@@ -88,7 +83,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     row->addWidget(note_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     // Click, or the arrow keys: the partner's address goes into the edit
     // box, and OK (or Enter) connects to it as if typed.

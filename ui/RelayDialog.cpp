@@ -1,4 +1,5 @@
 #include "RelayDialog.h"
+#include "DialogButtons.h"
 #include "Texts.h"
 
 #include "chat/InertText.h"
@@ -45,12 +46,8 @@ RelayDialog::RelayDialog(const QString& chosen, const std::optional<QString>& en
     hint_->setEnabled(false);  // a quiet line, not a warning
     fault_ = quietLine(QString(), "RelayFault", this);
 
-    auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(caption(Caption::Ok), QDialogButtonBox::AcceptRole);
-    buttons->addButton(caption(Caption::Cancel), QDialogButtonBox::RejectRole);
-    ok_->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancel buttons = okCancelButtons(this);
+    ok_ = buttons.ok;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt_);
@@ -62,7 +59,7 @@ RelayDialog::RelayDialog(const QString& chosen, const std::optional<QString>& en
         layout->addWidget(quietLine(caption(Caption::RelayFromEnvironment).arg(chat::inertLine(*environment)),
                                     "RelayFromEnvironment", this));
     }
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     connect(edit_, &QLineEdit::textChanged, this, [this] { checkTyped(); });
     checkTyped();
