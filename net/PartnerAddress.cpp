@@ -67,8 +67,9 @@ bool hasLongLabel(std::string_view host)
     return false;
 }
 
-// No name or address holds a blank, a control character or a bracket; such
-// a host could not be written back so that it reads the same.
+// No name or address holds a blank, a control character or a bracket (such
+// a host could not be written back so that it reads the same), nor is
+// longer than DNS carries.
 std::optional<AddressFault> hostFault(std::string_view host)
 {
     if (host.empty())

@@ -36,10 +36,11 @@ struct TypedAddress {
 
 // What a person typed: "host", "1.2.3.4", "1.2.3.4:40123", "name.example:40123", "[2001:db8::1]:40123",
 // "[2001:db8::1]", a bare IPv6 "2001:db8::1" (several colons, no brackets: the whole is the host).
-// A bare address means `defaultPort`. Surrounding blanks are ignored. nullopt for text that cannot be
-// an address: empty host, port 0 or > 65535 or not digits, unbalanced brackets, text after "]" that is not ":port".
-// A host with blanks or control characters in it is no address either.
-// A host longer than a name can be is no address either.
+// A bare address means `defaultPort`. Surrounding blanks are ignored. No address, with its fault, for
+// text that cannot be one: empty host, port 0 or > 65535 or not digits, unbalanced brackets, text after
+// "]" that is not ":port", a host with blanks or control characters in it, one longer than a name can
+// be, or digits and dots that no resolver reads as IPv4. Text that could be a name is left to the
+// resolver: the one fault told elsewhere is NotGameCode.
 TypedAddress readPartnerAddress(std::string_view typed, std::uint16_t defaultPort);
 // The address alone.
 std::optional<PartnerAddress> parsePartnerAddress(std::string_view typed, std::uint16_t defaultPort);
