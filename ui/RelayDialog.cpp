@@ -50,6 +50,10 @@ RelayDialog::RelayDialog(const QString& chosen, const std::optional<QString>& en
     ok_ = buttons.ok;
 
     auto* layout = new QVBoxLayout(this);
+    // Its size follows what it holds: the line that says what is wrong
+    // comes and goes as the player types, and the wrapped lines keep their
+    // whole height.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(prompt_);
     layout->addWidget(edit_);
     layout->addWidget(fault_);
