@@ -77,13 +77,16 @@ int openConnections(QList<QTcpSocket*>& held)
 }
 
 // Runs `answer` on the relay's dialog once it is open, while the menu
-// item's handler waits in it.
+// item's handler waits in it; a check that fails in it leaves the dialog,
+// which is then cancelled, so that the test goes on to its end.
 void onRelayDialog(std::function<void(vexmoor::ui::RelayDialog*)> answer)
 {
     QTimer::singleShot(0, [answer] {
         auto* dialog = qobject_cast<vexmoor::ui::RelayDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         answer(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
 
@@ -238,7 +241,22 @@ void InviteTest::theDialogSaysWhenTheEnvironmentWins()
         QVERIFY(note);
         QVERIFY(note->isVisible());
         QVERIFY2(note->text().contains(QStringLiteral("VEXMOOR_RELAY=relay.example\u241B[2J")), qPrintable(note->text()));
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("RelayAddress")), QStringLiteral("kept.example"));
+        // With the line that says what is wrong shown too, every wrapped
+        // line keeps its whole height.
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("RelayAddress"));
+        QTest::keyClicks(edit, QStringLiteral("kept.example:0"));
+        const auto whole = [dialog] {
+            for (const char* name : {"RelayFault", "RelayHint", "RelayFromEnvironment"}) {
+                auto* line = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+                if (!line->isVisible() || line->height() < line->heightForWidth(line->width()))
+                    return false;
+            }
+            return true;
+        };
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(whole());
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
         dialog->accept();
     });
     copy.window->action(QStringLiteral("relay"))->trigger();
