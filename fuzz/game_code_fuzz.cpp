@@ -1,6 +1,7 @@
 // A game code as a person types it: whatever the input, the parser answers
 // without a crash; what it takes for a code is twelve of the code's letters,
-// reads the same written in groups, and the same whatever the case.
+// reads the same written in groups, and the same whatever the case; a code
+// is never told as a mistyped one.
 
 #include "FuzzCheck.h"
 #include "relay/GameCode.h"
@@ -11,6 +12,7 @@
 #include <string_view>
 
 using vexmoor::relay::gameCodeText;
+using vexmoor::relay::isMistypedGameCode;
 using vexmoor::relay::kCodeLength;
 using vexmoor::relay::kCodeLetters;
 using vexmoor::relay::parseGameCode;
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool isCode = !other && model.size() == kCodeLength;
     FUZZ_CHECK(letters.has_value() == isCode);
+    // Written as a code is: twelve letters in groups of four, nothing else.
+    if (isMistypedGameCode(typed))
+        FUZZ_CHECK(!isCode && model.size() == kCodeLength);
     if (!letters)
         return 0;
     FUZZ_CHECK(*letters == model);

@@ -1,6 +1,7 @@
 // The partner's address as a person types it: whatever the input is, the
 // parser answers without a crash, and whatever it takes for an address it
-// writes back as text that reads the same again.
+// writes back as text that reads the same again; what it refuses, it
+// refuses for one reason, whichever port a bare address means.
 
 #include "FuzzCheck.h"
 #include "net/PartnerAddress.h"
@@ -11,6 +12,7 @@
 #include <string_view>
 
 using vexmoor::net::parsePartnerAddress;
+using vexmoor::net::readPartnerAddress;
 using vexmoor::net::partnerAddressText;
 using vexmoor::net::partnerHost;
 
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The default port decides only the port of a bare address.
     FUZZ_CHECK(parsed.has_value() == elsewhere.has_value());
     FUZZ_CHECK(partnerHost(typed) == (parsed ? parsed->host : std::string(typed)));
+    const auto read = readPartnerAddress(typed, kGame);
+    FUZZ_CHECK(read.address == parsed);
+    FUZZ_CHECK(read.fault.has_value() != parsed.has_value());
+    FUZZ_CHECK(readPartnerAddress(typed, kOther).fault == read.fault);
     if (!parsed)
         return 0;
     FUZZ_CHECK(parsed->host == elsewhere->host);

@@ -1,7 +1,6 @@
 #include "link/JoinSide.h"
 
 #include "link/HostFile.h"
-#include "net/Lookup.h"
 #include "net/PartnerAddress.h"
 
 namespace vexmoor::link {
@@ -47,17 +46,18 @@ void JoinSide::join()
     // A game code, say: the window meets the partner its own way.
     if (events_.meetElsewhere(clientHost_))
         return;
-    // Text that is no address is told as a host that cannot be found, as
-    // the lookup of such text always told it.
-    const std::optional<net::PartnerAddress> partner = net::parsePartnerAddress(clientHost_, connectPort_);
-    if (!partner) {
-        events_.showProblem({Problem::Kind::CannotConnect, net::hostNotFoundText()});
+    // Text that is no address is not looked up: the box says what is wrong
+    // with it, which the resolver's "Name or service not known" would not.
+    const net::TypedAddress typed = net::readPartnerAddress(clientHost_, connectPort_);
+    if (!typed.address) {
+        events_.showProblem({Problem::Kind::CannotConnect, {}, 0, typed.fault});
         return;
     }
+    const net::PartnerAddress& partner = *typed.address;
     events_.setStatus(game::Status::Connecting, clientHost_);
     // A name is looked up for IPv4 alone, as the game has always done; an
     // IPv6 address, which only a person who means IPv6 types, is taken as it is.
-    dialer_.dial(QString::fromStdString(partner->host), partner->port, net::Family::IPv4);
+    dialer_.dial(QString::fromStdString(partner.host), partner.port, net::Family::IPv4);
 }
 
 void JoinSide::joinThrough(connection::ByteStreamPtr stream)

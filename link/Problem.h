@@ -1,6 +1,9 @@
 #pragma once
 
+#include "net/PartnerAddress.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vexmoor::link {
@@ -9,7 +12,8 @@ namespace vexmoor::link {
 // it (ui/Texts); the link gives the reason and what goes with it.
 struct Problem {
     enum class Kind {
-        CannotConnect,  // joining: `reason` is the system's words
+        CannotConnect,  // joining: `reason` is the system's words, or `typed` says
+                        // why what was typed was not even tried
         CannotListen,   // hosting: `port` could not be bound, for `reason`
         HostingError,   // the partner's connection failed: `reason` is its error text
     };
@@ -17,6 +21,7 @@ struct Problem {
     Kind kind;
     std::string reason;
     std::uint16_t port = 0;
+    std::optional<net::AddressFault> typed{};
 
     bool operator==(const Problem&) const = default;
 };

@@ -1,6 +1,8 @@
 #include "net/PartnerAddress.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace vexmoor::net {
 
@@ -20,14 +22,70 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// No name or address holds a blank, a control character or a bracket; such
-// a host could not be written back so that it reads the same.
-bool isHost(std::string_view host)
+// The longest name DNS carries, and the longest part of it between dots.
+constexpr std::size_t kMaxHostLength = 253;
+constexpr std::size_t kMaxLabelLength = 63;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits and dots alone that the resolver would not read as an IPv4
+// address either: two dots together, a dot at an end, more than four
+// numbers, or four with one above 255. Fewer numbers are left to it, which
+// reads "127.1" as 127.0.0.1.
+bool isBrokenIPv4(std::string_view host)
 {
-    return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7f || c == '[' || c == ']';
-    });
+    if (host.find('.') == std::string_view::npos ||
+        !std::all_of(host.begin(), host.end(), [](char c) { return isDigit(c) || c == '.'; }))
+        return false;
+    std::vector<std::string_view> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t dot = host.find('.', from);
+        parts.push_back(host.substr(from, dot == std::string_view::npos ? dot : dot - from));
+        if (dot == std::string_view::npos)
+            break;
+        from = dot + 1;
+    }
+    if (parts.size() > 4)
+        return true;
+    for (std::string_view part : parts) {
+        if (part.empty())
+            return true;
+        if (parts.size() == 4 && (part.size() > 3 || std::stoi(std::string(part)) > 255))
+            return true;
+    }
+    return false;
+}
+
+bool hasLongLabel(std::string_view host)
+{
+    for (std::size_t from = 0; from <= host.size();) {
+        const std::size_t dot = std::min(host.find('.', from), host.size());
+        if (dot - from > kMaxLabelLength)
+            return true;
+        from = dot + 1;
+    }
+    return false;
+}
+
+// No name or address holds a blank, a control character or a bracket (such
+// a host could not be written back so that it reads the same), nor is
+// longer than DNS carries.
+std::optional<AddressFault> hostFault(std::string_view host)
+{
+    if (host.empty())
+        return AddressFault::NoHost;
+    if (host.find_first_of("[]") != std::string_view::npos)
+        return AddressFault::StrayBracket;
+    if (std::any_of(host.begin(), host.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u <= 0x20 || u == 0x7f;
+        }))
+        return AddressFault::Blank;
+    if (host.size() > kMaxHostLength || hasLongLabel(host))
+        return AddressFault::TooLong;
+    if (isBrokenIPv4(host))
+        return AddressFault::BadIPv4;
+    return std::nullopt;
 }
 
 std::optional<std::uint16_t> portOf(std::string_view digits)
@@ -36,7 +94,7 @@ std::optional<std::uint16_t> portOf(std::string_view digits)
         return std::nullopt;
     unsigned long value = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9')
+        if (!isDigit(c))
             return std::nullopt;
         value = value * 10 + static_cast<unsigned long>(c - '0');
         if (value > 65535)
@@ -47,28 +105,32 @@ std::optional<std::uint16_t> portOf(std::string_view digits)
     return static_cast<std::uint16_t>(value);
 }
 
-std::optional<PartnerAddress> made(std::string_view host, std::optional<std::uint16_t> port)
+TypedAddress faulty(AddressFault fault) { return {std::nullopt, fault}; }
+
+TypedAddress made(std::string_view host, std::optional<std::uint16_t> port)
 {
-    if (!isHost(host) || !port)
-        return std::nullopt;
-    return PartnerAddress{std::string(host), *port};
+    if (const std::optional<AddressFault> fault = hostFault(host))
+        return faulty(*fault);
+    if (!port)
+        return faulty(AddressFault::BadPort);
+    return {PartnerAddress{std::string(host), *port}, std::nullopt};
 }
 
 }  // namespace
 
-std::optional<PartnerAddress> parsePartnerAddress(std::string_view typed, std::uint16_t defaultPort)
+TypedAddress readPartnerAddress(std::string_view typed, std::uint16_t defaultPort)
 {
     const std::string_view text = trimmed(typed);
     if (!text.empty() && text.front() == '[') {
         const std::size_t close = text.find(']');
         if (close == std::string_view::npos)
-            return std::nullopt;
+            return faulty(AddressFault::UnclosedBracket);
         const std::string_view host = text.substr(1, close - 1);
         const std::string_view rest = text.substr(close + 1);
         if (rest.empty())
             return made(host, defaultPort);
         if (rest.front() != ':')
-            return std::nullopt;
+            return faulty(AddressFault::StrayBracket);
         return made(host, portOf(rest.substr(1)));
     }
     const std::size_t colon = text.find(':');
@@ -76,6 +138,11 @@ std::optional<PartnerAddress> parsePartnerAddress(std::string_view typed, std::u
     if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
         return made(text, defaultPort);
     return made(text.substr(0, colon), portOf(text.substr(colon + 1)));
+}
+
+std::optional<PartnerAddress> parsePartnerAddress(std::string_view typed, std::uint16_t defaultPort)
+{
+    return readPartnerAddress(typed, defaultPort).address;
 }
 
 std::string partnerAddressText(const PartnerAddress& address, std::uint16_t defaultPort)

@@ -32,6 +32,41 @@ std::optional<std::string> parseGameCode(std::string_view typed)
     return letters;
 }
 
+bool isMistypedGameCode(std::string_view typed)
+{
+    if (parseGameCode(typed))
+        return false;
+    const auto separates = [](char c) { return c == ' ' || c == '-' || c == '\t'; };
+    std::size_t groups = 0;
+    std::size_t run = 0;
+    for (const char c : typed) {
+        if (separates(c)) {
+            if (run != 0 && run != kCodeGroup)
+                return false;
+            groups += run != 0;
+            run = 0;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            ++run;
+        } else {
+            return false;
+        }
+    }
+    if (run != 0 && run != kCodeGroup)
+        return false;
+    groups += run != 0;
+    return groups == kCodeLength / kCodeGroup;
+}
+
+std::string lettersNoCodeHolds()
+{
+    std::string letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        if (kCodeLetters.find(c) == std::string_view::npos)
+            letters += c;
+    }
+    return letters;
+}
+
 std::string gameCodeText(std::string_view letters)
 {
     std::string text;

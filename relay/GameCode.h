@@ -24,6 +24,14 @@ std::string makeGameCode();
 // with a digit, a dot, a colon, another letter or another length).
 std::optional<std::string> parseGameCode(std::string_view typed);
 
+// Typed text written as a code is shown (three groups of four letters, apart
+// by dashes or blanks) that is no code, for a letter no code holds: a code
+// mistyped, which no host's name is meant to be.
+bool isMistypedGameCode(std::string_view typed);
+
+// The letters of the alphabet that no code holds, in order ("BILOSZ").
+std::string lettersNoCodeHolds();
+
 // The twelve letters written in groups, as the host is shown them.
 std::string gameCodeText(std::string_view letters);
 

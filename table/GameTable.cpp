@@ -2,7 +2,12 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cctype>
+
 #include "lan/ServiceName.h"
+#include "relay/GameCode.h"
+#include "relay/RelayAddress.h"
 #include "sound/SoundNames.h"
 #include "sound/SoundPlayer.h"
 
@@ -20,7 +25,9 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
       presence_(*this, config.discovery(), lan::ownerName(config.unnamedPlayer), config.choices, *remember_,
                 config.router, config.reach,
                 [this](const wan::ReachView& reach, bool switchedOn) { view_.showReach(reach, switchedOn); }),
-      invitation_(config.relay, config.relayPartnerBound, *this)
+      chosenRelay_(config.choices.relay),
+      relayFromEnvironment_(config.relayFromEnvironment),
+      invitation_(relay::relayInUse(chosenRelay_, relayFromEnvironment_), config.relayPartnerBound, *this)
 {
     const auto event = refresh_.event();
     sounds_.setMuted(config.choices.muted);
@@ -183,11 +190,48 @@ void GameTable::cancelInvitation()
         invitation_.abandon();
 }
 
+namespace {
+
+bool blank(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+}  // namespace
+
+std::optional<net::AddressFault> GameTable::relayFault(const std::string& typed)
+{
+    if (blank(typed))
+        return std::nullopt;
+    return relay::readRelayAddress(typed).fault;
+}
+
+bool GameTable::setRelay(const std::string& typed)
+{
+    const auto event = refresh_.event();
+    if (relayFault(typed))
+        return false;
+    chosenRelay_ = blank(typed) ? std::nullopt : relay::readRelayAddress(typed).address;
+    remember_->rememberRelay(chosenRelay_ ? relay::relayAddressText(*chosenRelay_) : std::string());
+    invitation_.setRelay(relay::relayInUse(chosenRelay_, relayFromEnvironment_));
+    return true;
+}
+
+RelaySetting GameTable::relaySetting() const
+{
+    return {chosenRelay_ ? relay::relayAddressText(*chosenRelay_) : std::string(), relayFromEnvironment_};
+}
+
 // The guest typed a code where an address goes. The link has stopped
-// listening and ended what was joined; the meeting is its attempt.
+// listening and ended what was joined; the meeting is its attempt. A code
+// mistyped is told so, not looked up as a host's name.
 bool GameTable::meetElsewhere(const std::string& typed)
 {
     const auto event = refresh_.event();
+    if (relay::isMistypedGameCode(typed)) {
+        view_.showProblem({link::Problem::Kind::CannotConnect, {}, 0, net::AddressFault::NotGameCode});
+        return true;
+    }
     if (!invitation_.meetByCode(typed))
         return false;
     if (invitation_.meetingAs())
@@ -247,6 +291,10 @@ void GameTable::relayFailed(relay::Role role, RelayProblem problem, const std::s
     const auto event = refresh_.event();
     if (problem != RelayProblem::NoRelay)
         relayAbandoned(role);
+    // The relay the player chose counts for nothing while the environment's
+    // names none.
+    if (problem == RelayProblem::NoRelay && relayFromEnvironment_)
+        problem = RelayProblem::NoRelayThisRun;
     view_.showRelayProblem(problem, reason);
 }
 

@@ -52,16 +52,26 @@ struct TableConfig {
     // router is asked and the window is told nothing of the internet.
     std::function<std::unique_ptr<wan::Router>()> router;
     wan::ReachConfig reach;  // the lease, and where this computer's IPv6 address comes from
-    // The relay where partners meet by game code; none unless the player
-    // sets one. And how long each side waits there for the other, when
-    // tests want it shorter than the relay dialer's bounds.
-    std::optional<net::PartnerAddress> relay;
+    // Where partners meet by game code: the relay the player chose (in
+    // `choices`; none unless he sets one), unless VEXMOOR_RELAY was set for
+    // this run: its text, even empty, then wins. And how long each side
+    // waits there for the other, when tests want it shorter than the relay
+    // dialer's bounds.
+    std::optional<std::string> relayFromEnvironment;
     std::chrono::milliseconds relayPartnerBound{0};
     // What the player chose in earlier runs, and the store each new choice
     // is told to (muted, the computer's level, the internet switch, the
-    // name on the network); the one made here (tests) keeps nothing.
+    // name on the network, the relay); the one made here (tests) keeps
+    // nothing.
     Choices choices;
     std::shared_ptr<RememberedChoices> remember = std::make_shared<RememberedChoices>();
+};
+
+// The relay's address as the player chose it ("" for none), and the
+// VEXMOOR_RELAY set for this run, which wins over it.
+struct RelaySetting {
+    std::string chosen;
+    std::optional<std::string> environment;
 };
 
 // The table two players sit at: it keeps the match and the partner's game
@@ -113,6 +123,14 @@ public:
     // listening as it takes the focus); cancelled from the invitation.
     void inviteViaRelay();
     void cancelInvitation();
+    // The relay where partners meet by game code, as the player sets it:
+    // what is wrong with a text as its address (nothing for an address, or
+    // for blanks alone, which mean no relay); and the one chosen, kept for
+    // later runs and used at once unless VEXMOOR_RELAY is set. False, and
+    // nothing changed, for text that is no address.
+    static std::optional<net::AddressFault> relayFault(const std::string& typed);
+    bool setRelay(const std::string& typed);
+    RelaySetting relaySetting() const;
     // The side chat is opened, and its panel closed again: what arrives
     // while it is closed is unread until it is next opened.
     ChatOpening openChat();
@@ -178,6 +196,8 @@ private:
     SideChat chat_;
     ComputerSeat computer_;
     NetworkPresence presence_;
+    std::optional<net::PartnerAddress> chosenRelay_;
+    const std::optional<std::string> relayFromEnvironment_;
     RelayInvitation invitation_;
     ScreenReaderNews news_;
     // Whether a partner is linked, each way, as the link tells it.

@@ -19,6 +19,14 @@ RelayInvitation::RelayInvitation(std::optional<net::PartnerAddress> relay,
 
 RelayInvitation::~RelayInvitation() = default;
 
+void RelayInvitation::setRelay(std::optional<net::PartnerAddress> relay)
+{
+    if (relay == relay_)
+        return;
+    abandon();
+    relay_ = std::move(relay);
+}
+
 std::optional<std::string> RelayInvitation::invite()
 {
     if (!relay_) {

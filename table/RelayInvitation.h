@@ -45,6 +45,9 @@ public:
     RelayInvitation& operator=(const RelayInvitation&) = delete;
 
     bool relaySet() const { return relay_.has_value(); }
+    // Another relay from now on; a meeting under way at the old one is
+    // given up, told as abandoned.
+    void setRelay(std::optional<net::PartnerAddress> relay);
     // The host: a new code to show, the meeting under way; nullopt, with
     // NoRelay told, where no relay is set. What was under way is given up.
     std::optional<std::string> invite();
@@ -66,7 +69,7 @@ private:
     void onMet(relay::RelayStreamPtr game, relay::RelayStreamPtr chat);
     void onFailed(relay::RelayFailure failure, const QString& reason);
 
-    const std::optional<net::PartnerAddress> relay_;
+    std::optional<net::PartnerAddress> relay_;
     Events& events_;
     std::unique_ptr<relay::RelayMeeting> meeting_;
     std::optional<relay::Role> meetingAs_;

@@ -124,15 +124,40 @@ std::optional<std::string> acceptablePlayerName(const std::string& typed)
     return name.toStdString();
 }
 
-RememberedChoices::RememberedChoices(QString file) : file_(std::move(file)) {}
+RememberedChoices::RememberedChoices(QString file, QString formerFile)
+    : file_(std::move(file)), formerFile_(std::move(formerFile))
+{
+}
 
-// Where QSettings keeps an application's INI file in the user's scope
-// (".ini" is its name for the format), found without making a QSettings for
-// the place, which would read the file there at once.
+// The desktop's place for a program's settings, under the name the manual
+// page gives. Earlier versions wrote it where QSettings keeps an INI file
+// (".ini" is Qt's name for the format), which no document named.
 QString RememberedChoices::usersFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/vexmoor/vexmoor.conf");
+}
+
+QString RememberedChoices::formerUsersFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/vexmoor/vexmoor.ini");
+}
+
+struct RememberedChoices::Found {
+    net::DataFile file;
+    bool former = false;
+};
+
+RememberedChoices::Found RememberedChoices::current() const
+{
+    net::DataFile file = readUsersFile(file_);
+    if (file.kind != net::DataFile::Kind::Missing || formerFile_.isEmpty())
+        return {std::move(file), false};
+    net::DataFile former = readUsersFile(formerFile_);
+    if (former.kind != net::DataFile::Kind::Regular)
+        return {std::move(file), false};
+    return {std::move(former), true};
 }
 
 Choices RememberedChoices::read() const
@@ -140,7 +165,7 @@ Choices RememberedChoices::read() const
     Choices choices;
     if (file_.isEmpty())
         return choices;
-    const net::DataFile file = readUsersFile(file_);
+    const net::DataFile file = current().file;
     if (file.kind != net::DataFile::Kind::Regular || !file.whole)
         return choices;
     const Scratch scratch(file.bytes);
@@ -160,7 +185,7 @@ Choices RememberedChoices::read() const
     }
     const QString relay = readText(settings, kRelay);
     if (!relay.isEmpty())
-        choices.relay = net::parsePartnerAddress(relay.toStdString(), relay::kRelayPort);
+        choices.relay = relay::readRelayAddress(relay.toStdString()).address;
     const QString name = readText(settings, kPlayerName);
     if (const std::optional<std::string> acceptable = acceptablePlayerName(name.toStdString()))
         choices.playerName = *acceptable;
@@ -184,6 +209,8 @@ void RememberedChoices::rememberPlayerName(const std::string& name)
     write(kPlayerName, QString::fromStdString(name));
 }
 
+void RememberedChoices::rememberRelay(const std::string& address) { write(kRelay, QString::fromStdString(address)); }
+
 // Read, changed and written back whole, so two copies' choices mix rather
 // than clash; the new file is written beside the old and renamed over it,
 // so a write that fails leaves the old one whole. A file that does not
@@ -193,7 +220,8 @@ void RememberedChoices::write(const QString& key, const QString& value)
 {
     if (file_.isEmpty())
         return;
-    const net::DataFile file = readUsersFile(file_);
+    const Found found = current();
+    const net::DataFile& file = found.file;
     if (file.kind == net::DataFile::Kind::Unusable)
         return;
     const Scratch scratch(file.kind == net::DataFile::Kind::Regular && file.whole ? file.bytes
@@ -223,7 +251,10 @@ void RememberedChoices::write(const QString& key, const QString& value)
     if (!changed)
         return;
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    net::replaceDataFile(QFile::encodeName(file_).toStdString(), scratch.bytes().toStdString());
+    // Once the choices stand in the file, the former one has nothing more
+    // to give, and a person editing it by hand would change nothing.
+    if (net::replaceDataFile(QFile::encodeName(file_).toStdString(), scratch.bytes().toStdString()) && found.former)
+        QFile::remove(formerFile_);
 }
 
 }  // namespace vexmoor::table

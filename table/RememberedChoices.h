@@ -40,11 +40,16 @@ class RememberedChoices {
 public:
     // Keeps nothing and reads the defaults: where no file is wanted (tests).
     RememberedChoices() = default;
-    explicit RememberedChoices(QString file);
+    // `formerFile`: where an earlier version kept the same choices. While
+    // `file` is missing that one is read in its place, and the first choice
+    // written carries what it held over into `file` and removes it.
+    explicit RememberedChoices(QString file, QString formerFile = {});
 
     // The user's file in the desktop's place for settings:
-    // $XDG_CONFIG_HOME/vexmoor/vexmoor.ini (~/.config when unset).
+    // $XDG_CONFIG_HOME/vexmoor/vexmoor.conf (~/.config when unset); and the
+    // name earlier versions gave it, vexmoor.ini beside it.
     static QString usersFile();
+    static QString formerUsersFile();
     const QString& file() const { return file_; }
 
     Choices read() const;
@@ -54,11 +59,19 @@ public:
     void rememberInternetWanted(bool wanted);
     // An empty name forgets the one set: the login name stands again.
     void rememberPlayerName(const std::string& name);
+    // The relay as it is written back ("host" or "host:port"); an empty
+    // text forgets it: no relay.
+    void rememberRelay(const std::string& address);
 
 private:
     void write(const QString& key, const QString& value);
+    // What lies at the file, or at the former one while the file is missing
+    // (`former` says which).
+    struct Found;
+    Found current() const;
 
     const QString file_;  // empty: nothing is kept
+    const QString formerFile_;
 };
 
 }  // namespace vexmoor::table

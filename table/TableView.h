@@ -57,6 +57,7 @@ struct News {
 // Why meeting a partner at the relay came to nothing.
 enum class RelayProblem {
     NoRelay,      // no relay is set
+    NoRelayThisRun,  // VEXMOOR_RELAY, set for this run, names none
     Unreachable,  // the relay could not be connected to (`reason`: the system's words)
     Refused,      // it refused, or is no such relay
     Closed,       // it closed the connection before the partner came

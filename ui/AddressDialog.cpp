@@ -1,15 +1,16 @@
 #include "AddressDialog.h"
+#include "DialogButtons.h"
 #include "Texts.h"
 
 #include "chat/InertText.h"
+#include "relay/GameCode.h"
 #include "testhooks/TestTrace.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,23 @@ constexpr int kMaxAddressLength = 255;
 
 enum Column { Name, Address, State };
 
+// Room for a game code written in the widest of its letters, with a little
+// to spare for the cursor, beside what the box's frame takes: a code (or an
+// address as long) stays whole in view as it is typed.
+int roomForACode(const QLineEdit& edit)
+{
+    const QFontMetrics metrics(edit.font());
+    QChar widest = QLatin1Char(relay::kCodeLetters.front());
+    for (const char c : relay::kCodeLetters) {
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(c);
+    }
+    const QString code = QString::fromStdString(
+        relay::gameCodeText(std::string(relay::kCodeLength, widest.toLatin1())));
+    const int frame = edit.minimumSizeHint().width() - metrics.maxWidth();
+    return frame + metrics.horizontalAdvance(code + widest + widest);
+}
+
 }  // namespace
 
 AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWidget* parent)
@@ -35,6 +53,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     prompt_ = new QLabel(caption(Caption::AddressPrompt), this);
     edit_ = new QLineEdit(last, this);
     edit_->setMaxLength(kMaxAddressLength);
+    edit_->setMinimumWidth(roomForACode(*edit_));
     prompt_->setBuddy(edit_);
 
     list_ = new QTreeWidget(this);
@@ -52,12 +71,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     note_->setEnabled(false);  // a quiet line, not a warning
     note_->setMinimumWidth(280);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(caption(Caption::Ok), QDialogButtonBox::AcceptRole);
-    buttons->addButton(caption(Caption::Cancel), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancel buttons = okCancelButtons(this);
 
     auto* entry = new QVBoxLayout;
     entry->addWidget(prompt_);
@@ -69,7 +83,7 @@ AddressDialog::AddressDialog(lan::Discovery& discovery, const QString& last, QWi
     row->addWidget(note_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     // Click, or the arrow keys: the partner's address goes into the edit
     // box, and OK (or Enter) connects to it as if typed.

@@ -8,6 +8,7 @@
 #include "InternetPanel.h"
 #include "InviteDialog.h"
 #include "NameDialog.h"
+#include "RelayDialog.h"
 #include "Texts.h"
 #include "WaylandAttention.h"
 #include "WaylandBell.h"
@@ -139,6 +140,19 @@ void MainWindow::onPlayerName()
     NameDialog dialog(QString::fromStdString(table_->playerName()), table::kMaxPlayerNameLength, this);
     if (dialog.exec() == QDialog::Accepted)
         table_->setPlayerName(dialog.textValue().toStdString());
+}
+
+// The relay where partners meet by game code; the table keeps only an
+// address, and says whether VEXMOOR_RELAY wins over it for this run.
+void MainWindow::onRelay()
+{
+    const table::RelaySetting setting = table_->relaySetting();
+    std::optional<QString> environment;
+    if (setting.environment)
+        environment = QString::fromLocal8Bit(*setting.environment);
+    RelayDialog dialog(QString::fromStdString(setting.chosen), environment, &table::GameTable::relayFault, this);
+    if (dialog.exec() == QDialog::Accepted)
+        table_->setRelay(dialog.textValue().toStdString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -62,6 +62,7 @@ public:
     void onOpenChat();
     void onAbout();
     void onPlayerName();
+    void onRelay();
 
     // What tests and the glue look at.
     table::GameTable& table() { return *table_; }

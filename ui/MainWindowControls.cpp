@@ -205,6 +205,7 @@ void MainWindow::buildMenus()
     listenAction_ = add(file, "listen", caption(Caption::Listen), onTable(&GameTable::listen), true);
     add(file, "connect", caption(Caption::Connect), onTable(&GameTable::connectToPartner));
     add(file, "inviteRelay", caption(Caption::InviteRelay), onTable(&GameTable::inviteViaRelay));
+    add(file, "relay", caption(Caption::RelaySettings), [this] { onRelay(); });
     add(file, "breakLink", caption(Caption::BreakLink), onTable(&GameTable::breakLink));
     internetAction_ = add(file, "internetReach", caption(Caption::InternetReach),
                           [this] { table_->setInternetWanted(internetAction_->isChecked()); }, true);

@@ -27,9 +27,28 @@ QString statusText(game::Status status, const QString& address)
     return {};
 }
 
+QString typedFaultText(net::AddressFault fault)
+{
+    using net::AddressFault;
+    switch (fault) {
+    case AddressFault::NoHost: return Texts::tr("er staat geen naam of IP-adres");
+    case AddressFault::BadPort: return Texts::tr("een poort is een getal van 1 tot en met 65535");
+    case AddressFault::UnclosedBracket: return Texts::tr("het haakje [ wordt niet gesloten met ]");
+    case AddressFault::StrayBracket:
+        return Texts::tr("een haakje staat verkeerd: alleen [IPv6-adres] of [IPv6-adres]:poort");
+    case AddressFault::Blank: return Texts::tr("een adres heeft geen spaties of stuurtekens");
+    case AddressFault::TooLong:
+        return Texts::tr("te lang voor een naam (hoogstens 253 tekens, 63 tussen twee punten)");
+    case AddressFault::BadIPv4:
+        return Texts::tr("geen IPv4-adres: dat zijn vier getallen van 0 tot en met 255 met punten ertussen");
+    case AddressFault::NotGameCode: return Texts::tr("geen spelcode: codes hebben geen B, I, L, O, S of Z");
+    }
+    return {};
+}
+
 QString problemText(const link::Problem& problem)
 {
-    const QString reason = QString::fromStdString(problem.reason);
+    const QString reason = problem.typed ? typedFaultText(*problem.typed) : QString::fromStdString(problem.reason);
     switch (problem.kind) {
     case link::Problem::Kind::CannotConnect: return Texts::tr(">>>kon niet verbinden: %1").arg(reason);
     case link::Problem::Kind::CannotListen:
@@ -46,8 +65,11 @@ QString relayProblemText(table::RelayProblem problem, const QString& reason)
     using table::RelayProblem;
     switch (problem) {
     case RelayProblem::NoRelay:
-        return Texts::tr("Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of "
-                              "VEXMOOR_RELAY=adres:poort van een relay die jij en je partner allebei gebruiken.");
+        return Texts::tr("Er is geen relay ingesteld. Kies Bestand > Relay instellen... en vul het adres in "
+                         "van een relay die jij en je partner allebei gebruiken.");
+    case RelayProblem::NoRelayThisRun:
+        return Texts::tr("VEXMOOR_RELAY is voor dit spel gezet en noemt geen relay. Start het spel zonder "
+                         "VEXMOOR_RELAY om de relay uit Bestand > Relay instellen... te gebruiken.");
     case RelayProblem::Unreachable: return Texts::tr("De relay is niet bereikbaar: %1").arg(reason);
     case RelayProblem::Refused: return Texts::tr("De relay weigert: %1").arg(reason);
     case RelayProblem::Closed:
@@ -146,6 +168,16 @@ QString caption(Caption caption)
                               "in waar het IP-adres gaat. Dit venster sluit zodra hij er is.");
     case Caption::GameCodeName: return Texts::tr("Spelcode");
     case Caption::CancelInvitation: return Texts::tr("&Annuleren");
+    case Caption::RelaySettings: return Texts::tr("Relay in&stellen...");
+    case Caption::RelayTitle: return Texts::tr("Relay instellen");
+    case Caption::RelayPrompt: return Texts::tr("&Adres van de relay:");
+    case Caption::RelayHint:
+        return Texts::tr("Een naam of IP-adres, met :poort als die niet %1 is. Jij en je partner "
+                         "kiezen dezelfde relay; leeg is geen relay.");
+    case Caption::RelayNotAddress: return Texts::tr("Dit is geen adres: %1.");
+    case Caption::RelayFromEnvironment:
+        return Texts::tr("Dit spel gebruikt VEXMOOR_RELAY=%1 zolang het loopt; wat je hier invult, "
+                         "geldt vanaf een start zonder.");
     case Caption::PartnerListName: return Texts::tr("Partners op het netwerk");
     case Caption::EmptyCell: return Texts::tr("leeg");
     case Caption::OwnLine: return Texts::tr("winnende rij");

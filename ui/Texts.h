@@ -25,6 +25,9 @@ QString statusText(game::Status status, const QString& address = {});
 
 // The message box for a problem of the game link, with its reason.
 QString problemText(const link::Problem& problem);
+// What is wrong with what was typed as an address, as a reason after
+// ">>>kon niet verbinden: " (and in the relay's dialog).
+QString typedFaultText(net::AddressFault fault);
 // The message box for a meeting at the relay that came to nothing.
 QString relayProblemText(table::RelayProblem problem, const QString& reason);
 // The error box for a side-chat client that failed, by its number.
@@ -108,6 +111,15 @@ enum class Caption {
     InvitePrompt,
     GameCodeName,      // what a screen reader calls the code
     CancelInvitation,
+    // The relay's address, under the file menu, and its dialog: %1 in the
+    // hint is the relay's own port; in the others the typed text's fault,
+    // and VEXMOOR_RELAY's text when it was set for this run.
+    RelaySettings,
+    RelayTitle,
+    RelayPrompt,
+    RelayHint,
+    RelayNotAddress,
+    RelayFromEnvironment,
     // What a screen reader says where the window shows no words of its own,
     // and the news it is told without the focus moving.
     PartnerListName,   // the address dialog's list of partners found

@@ -7,8 +7,7 @@
 
 #include "link/Outbox.h"
 #include "sound/SoundPlayer.h"
-#include "relay/RelayAddress.h"
-#include "table/RememberedChoices.h"
+#include "table/UsersChoices.h"
 #include "wan/InternetReach.h"
 
 #include <QApplication>
@@ -29,14 +28,10 @@ int main(int argc, char* argv[])
 
     // The player's choices from the last run; the table tells the store each
     // new one.
-    auto remembered = std::make_shared<vexmoor::table::RememberedChoices>(
-        vexmoor::table::RememberedChoices::usersFile());
     vexmoor::table::TableConfig config;
-    config.choices = remembered->read();
-    config.remember = remembered;
+    vexmoor::table::takeUsersChoices(config);
     config.discovery = [] { return vexmoor::lan::makeDiscovery(vexmoor::ui::serviceName); };
     config.router = vexmoor::wan::makeHomeRouter;
-    config.relay = vexmoor::relay::relayAddress(config.choices.relay);
     vexmoor::ui::MainWindow window(outbox, sounds, config);
     window.start();
     window.show();

@@ -125,8 +125,8 @@ def scenario(desktop, program):
         f.write(f"127.0.0.1:{port}")
     settings = os.path.join(desktop.env["XDG_CONFIG_HOME"], "vexmoor")
     os.makedirs(settings)
-    # Where Qt's INI format keeps the program's choices.
-    with open(os.path.join(settings, "vexmoor.ini"), "w") as f:
+    # Where the manual page names the program's settings file.
+    with open(os.path.join(settings, "vexmoor.conf"), "w") as f:
         f.write("[sound]\nmuted=true\n")
     desktop.start([program], cwd, "program.log", env={"PULSE_SERVER": sound.address})
     window = wait_for("mutter to focus the program's window", desktop.focused, timeout=TIMEOUT)

@@ -41,6 +41,7 @@ FILE = ("&Bestand", "&File")
 OPEN_CHAT = ("&Open Chatten", "&Open Chat")
 CONNECT = ("&Verbinden...", "&Connect...")
 INVITE = ("Uitnodigen via &relay...", "Invite via &Relay...")
+RELAY = ("Relay in&stellen...", "Relay &Server...")
 PLAYER_NAME = ("&Naam op het netwerk...", "&Name on the Network...")
 GAME = ("&Spel", "&Game")
 LEVEL = ("&Niveau", "&Level")
@@ -49,7 +50,7 @@ ABOUT = ("&Over quillon", "&About Quillon")
 # The menus in their order, each with its items in theirs; an item with a
 # list is a submenu.
 MENUS = [
-    (FILE, [OPEN_CHAT, ("&Luisteren", "&Listen"), CONNECT, INVITE,
+    (FILE, [OPEN_CHAT, ("&Luisteren", "&Listen"), CONNECT, INVITE, RELAY,
             ("Verbinding ver&breken", "&Disconnect"),
             ("Via &internet bereikbaar", "Reachable from the &Internet"), PLAYER_NAME,
             ("&Afsluiten", "E&xit")]),
@@ -83,6 +84,8 @@ DIALOGS = [
     (FILE, CONNECT, ("IP-adres", "IP Address"),
      [("Server om naar te verbinden: ", "Server to connect to: "), OK, CANCEL]),
     (FILE, PLAYER_NAME, ("Naam op het netwerk", "Name on the Network"), [OK, CANCEL]),
+    (FILE, RELAY, ("Relay instellen", "Relay Server"),
+     [("Adres van de relay:", "Address of the relay:"), OK, CANCEL]),
     (HELP, ABOUT, ("Over dit spel", "About This Game"),
      [("Vexmoor", "Vexmoor"), ("Vrije software voor twee spelers.", None), OK]),
 ]
@@ -92,7 +95,7 @@ INVITATION = (("Uitnodigen via relay", "Invite via Relay"),
 # and the one when no relay is set.
 RELAY_CLOSED = (("Quillon", "Quillon"), [("De relay verbrak de verbinding voordat je partner er was.", None), OK])
 NO_RELAY = (("Quillon", "Quillon"), [
-    ("Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of VEXMOOR_RELAY=adres:poort "
+    ("Er is geen relay ingesteld. Kies Bestand > Relay instellen... en vul het adres in "
      "van een relay die jij en je partner allebei gebruiken.", None), OK])
 
 # The Dutch words of the window, its dialogs and what a screen reader is
@@ -172,9 +175,10 @@ class Copy:
         # The copy's relay, if it has one: it takes the copy's connections
         # (the game's and the chat's) and says nothing until the test hangs up.
         self.relay = socket.create_server(("127.0.0.1", 0)) if relay else None
-        address = f"127.0.0.1:{self.relay.getsockname()[1]}" if relay else ""
         # As with a screen reader running: the copy serves the bus.
-        env = dict(locale, VEXMOOR_RELAY=address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(locale, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if relay:
+            env["VEXMOOR_RELAY"] = f"127.0.0.1:{self.relay.getsockname()[1]}"
         self.proc = session.start([program], cwd, f"{label}.log", env=env)
         self.reader = None
         self.seen = []   # (where, text)

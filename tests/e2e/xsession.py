@@ -158,8 +158,10 @@ class Session:
             raise Failure("Xvfb did not start (see xvfb.log)")
         self.display = ":" + number.decode()
         self.env = dict(os.environ, DISPLAY=self.display)
-        # The real X platform, whatever the suite sets for its other tests.
+        # The real X platform, whatever the suite sets for its other tests;
+        # and no relay but the one a test names.
         self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("VEXMOOR_RELAY", None)
         runtime = os.path.join(workdir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env.setdefault("XDG_RUNTIME_DIR", runtime)

@@ -196,21 +196,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedAddress{"BracketedIPv6", "::1", "[::1]", false, "::1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Text that is no address is told as a host that cannot be found, and kept.
-TEST_F(Joining, TextThatIsNoAddressIsAHostNotFound)
+// Text that is no address is not looked up: the box says what is wrong
+// with it, and the text is kept to be corrected.
+TEST_F(Joining, TextThatIsNoAddressIsToldWhatIsWrong)
 {
     std::string offered;
-    for (const char* typed : {"127.0.0.1:0", "127.0.0.1:99999", "[::1", "[::1]x"}) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"127.0.0.1:0", "BadPort"},      {"10.77.0.2:99999", "BadPort"}, {"[::1", "UnclosedBracket"},
+        {"[::1]x", "StrayBracket"},       {"10.77.0.256", "BadIPv4"},     {"part ner", "Blank"},
+    };
+    for (const auto& [typed, fault] : rows) {
         window.answer = typed;
         window.calls.clear();
         link().connectToPartner();
-        EXPECT_EQ(window.calls, (Calls{"listen:0", "ask:" + offered, "problem:CannotConnect " + net::hostNotFoundText()}))
+        EXPECT_EQ(window.calls, (Calls{"listen:0", "ask:" + offered, std::string("problem:CannotConnect typed:") + fault}))
             << typed;
         EXPECT_EQ(fileText(hostFile), typed);
         offered = typed;
     }
+    const std::string tooLong(255, 'x');
+    window.answer = tooLong;
+    window.calls.clear();
+    link().connectToPartner();
+    EXPECT_EQ(window.calls.back(), "problem:CannotConnect typed:TooLong");
     EXPECT_FALSE(host.accept(50ms));
-    EXPECT_EQ(link().partnerAddress(), "[::1]x");
+    EXPECT_EQ(link().partnerAddress(), tooLong);
 }
 
 TEST_F(Joining, HostLeavingBetweenLinesBeepsOnceAndNothingElse)

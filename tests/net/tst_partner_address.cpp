@@ -42,30 +42,88 @@ const Typed kTyped[] = {
     // One colon inside brackets cannot go bare: it would read as a port.
     {"[a:b]", PartnerAddress{"a:b", kDefault}, "[a:b]"},
     {"[a:b]:7", PartnerAddress{"a:b", 7}, "[a:b]:7"},
-    // No address.
-    {"", std::nullopt, nullptr},
-    {" \t ", std::nullopt, nullptr},
-    {":40123", std::nullopt, nullptr},
-    {"1.2.3.4:", std::nullopt, nullptr},
-    {"1.2.3.4:0", std::nullopt, nullptr},
-    {"1.2.3.4:65536", std::nullopt, nullptr},
-    {"1.2.3.4:99999999999999999999", std::nullopt, nullptr},
-    {"1.2.3.4:12a", std::nullopt, nullptr},
-    {"1.2.3.4:+80", std::nullopt, nullptr},
-    {"1.2.3.4:-1", std::nullopt, nullptr},
-    {"1.2.3.4: 80", std::nullopt, nullptr},
-    {"[]", std::nullopt, nullptr},
-    {"[]:40123", std::nullopt, nullptr},
-    {"[2001:db8::1", std::nullopt, nullptr},
-    {"2001:db8::1]", std::nullopt, nullptr},
-    {"[[::1]]", std::nullopt, nullptr},
-    {"[::1]40123", std::nullopt, nullptr},
-    {"[::1]:", std::nullopt, nullptr},
-    {"[::1]:x", std::nullopt, nullptr},
-    {"[::1]:80:81", std::nullopt, nullptr},
-    {"part ner.example", std::nullopt, nullptr},
-    {"a\x01", std::nullopt, nullptr},
+    // The longest a name can be, and the short forms of IPv4 the resolver reads.
+    {"a.b", PartnerAddress{"a.b", kDefault}, "a.b"},
+    {"127.1", PartnerAddress{"127.1", kDefault}, "127.1"},
+    {"10.77.0.255", PartnerAddress{"10.77.0.255", kDefault}, "10.77.0.255"},
+    {"ABCD-EFGH-JKLM", PartnerAddress{"ABCD-EFGH-JKLM", kDefault}, "ABCD-EFGH-JKLM"},
 };
+
+// Text that is no address, each with what a person should change.
+const struct {
+    const char* text;
+    AddressFault fault;
+} kNoAddress[] = {
+    {"", AddressFault::NoHost},
+    {" \t ", AddressFault::NoHost},
+    {":40123", AddressFault::NoHost},
+    {"[]", AddressFault::NoHost},
+    {"[]:40123", AddressFault::NoHost},
+    {"1.2.3.4:", AddressFault::BadPort},
+    {"1.2.3.4:0", AddressFault::BadPort},
+    {"1.2.3.4:65536", AddressFault::BadPort},
+    {"10.77.0.2:99999", AddressFault::BadPort},
+    {"1.2.3.4:99999999999999999999", AddressFault::BadPort},
+    {"1.2.3.4:12a", AddressFault::BadPort},
+    {"1.2.3.4:+80", AddressFault::BadPort},
+    {"1.2.3.4:-1", AddressFault::BadPort},
+    {"1.2.3.4: 80", AddressFault::BadPort},
+    {"[::1]:", AddressFault::BadPort},
+    {"[::1]:x", AddressFault::BadPort},
+    {"[::1]:80:81", AddressFault::BadPort},
+    {"[2001:db8::1", AddressFault::UnclosedBracket},
+    {"[::1", AddressFault::UnclosedBracket},
+    {"[", AddressFault::UnclosedBracket},
+    {"2001:db8::1]", AddressFault::StrayBracket},
+    {"[[::1]]", AddressFault::StrayBracket},
+    {"[::1]40123", AddressFault::StrayBracket},
+    {"[::1]x", AddressFault::StrayBracket},
+    {"part ner.example", AddressFault::Blank},
+    {"a\x01", AddressFault::Blank},
+    {"partner.example\x7f:40123", AddressFault::Blank},
+    {"10.77.0.256", AddressFault::BadIPv4},
+    {"10.77.0.1000", AddressFault::BadIPv4},
+    {"10..0.2", AddressFault::BadIPv4},
+    {"10.77.0.2.", AddressFault::BadIPv4},
+    {"1.2.3.4.5", AddressFault::BadIPv4},
+    {"10.77.0.256:40123", AddressFault::BadIPv4},
+};
+
+TEST(PartnerAddress, TextThatIsNoAddressSaysWhatIsWrong)
+{
+    for (const auto& t : kNoAddress) {
+        const TypedAddress read = readPartnerAddress(t.text, kDefault);
+        EXPECT_FALSE(read.address) << '"' << t.text << '"';
+        EXPECT_EQ(read.fault, t.fault) << '"' << t.text << '"';
+        EXPECT_EQ(parsePartnerAddress(t.text, kDefault), std::nullopt) << '"' << t.text << '"';
+    }
+}
+
+// A name is at most 253 characters, 63 between two dots; one beyond either
+// is too long, and so is the 300-character text a paste may bring.
+TEST(PartnerAddress, ANameLongerThanDnsCarriesIsTooLong)
+{
+    const std::string label(63, 'a');
+    const std::string longest = label + "." + label + "." + label + "." + std::string(61, 'b');
+    ASSERT_EQ(longest.size(), 253u);
+    const struct {
+        std::string text;
+        std::optional<AddressFault> fault;
+    } rows[] = {
+        {longest, std::nullopt},
+        {longest + ":40123", std::nullopt},
+        {longest + "b", AddressFault::TooLong},
+        {label + "a.example", AddressFault::TooLong},
+        {"partner." + label + "a", AddressFault::TooLong},
+        {std::string(300, 'x'), AddressFault::TooLong},
+        {"[" + std::string(300, 'x') + "]:40123", AddressFault::TooLong},
+    };
+    for (const auto& row : rows) {
+        const TypedAddress read = readPartnerAddress(row.text, kDefault);
+        EXPECT_EQ(read.fault, row.fault) << row.text.size() << " characters";
+        EXPECT_EQ(read.address.has_value(), !row.fault) << row.text.size() << " characters";
+    }
+}
 
 TEST(PartnerAddress, ParsesWhatAPersonTypesAndWritesItBackAsOneShouldType)
 {

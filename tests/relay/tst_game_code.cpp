@@ -10,7 +10,8 @@ namespace {
 
 struct Typed {
     const char* text;
-    const char* letters;  // nullptr: not a code, so an address
+    const char* letters;  // nullptr: not a code
+    bool mistyped = false;  // not a code, but written as one: told so, not looked up
 };
 
 const Typed kTyped[] = {
@@ -26,9 +27,16 @@ const Typed kTyped[] = {
     {"", nullptr},
     {"- -", nullptr},
     // Letters that codes never hold, digits, and what addresses are made of.
-    {"KHDA-RMTX-PCWB", nullptr},
+    {"KHDA-RMTX-PCWB", nullptr, true},
+    {"ABCD-EFGH-JKLM", nullptr, true},
+    {" abcd efgh\tjklm ", nullptr, true},
+    {"KHDA--RMTX - PCWZ", nullptr, true},
+    {"KHDA-RMTX-PCWO", nullptr, true},
     {"KHDA-RMTX-PCW0", nullptr},
-    {"KHDA-RMTX-PCWO", nullptr},
+    {"ABCDEFGHJKLM", nullptr},
+    {"ABCD-EFGH-JKLMN", nullptr},
+    {"ABCD-EFGH-JKLM-NPQR", nullptr},
+    {"studeer-kamer", nullptr},
     {"KHDA.RMTX.PCWE", nullptr},
     {"KHDARMTXPCWE:1200", nullptr},
     {"keuken-pc", nullptr},
@@ -47,6 +55,7 @@ TEST(GameCode, readsWhatAPersonTypes)
             EXPECT_EQ(parsed, std::optional<std::string>(typed.letters));
         else
             EXPECT_FALSE(parsed.has_value());
+        EXPECT_EQ(isMistypedGameCode(typed.text), typed.mistyped);
     }
 }
 

@@ -23,6 +23,21 @@ namespace {
 // How long one wait for a socket lasts before the event loop gets a turn.
 constexpr Millis kSlice{2};
 
+std::string addressFaultName(net::AddressFault fault)
+{
+    switch (fault) {
+    case net::AddressFault::NoHost: return "NoHost";
+    case net::AddressFault::BadPort: return "BadPort";
+    case net::AddressFault::UnclosedBracket: return "UnclosedBracket";
+    case net::AddressFault::StrayBracket: return "StrayBracket";
+    case net::AddressFault::Blank: return "Blank";
+    case net::AddressFault::TooLong: return "TooLong";
+    case net::AddressFault::BadIPv4: return "BadIPv4";
+    case net::AddressFault::NotGameCode: return "NotGameCode";
+    }
+    return "?";
+}
+
 bool onEventLoopThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -127,7 +142,9 @@ void FakeWindow::setStatus(game::Status status, const std::string& address)
 void FakeWindow::showProblem(const Problem& problem)
 {
     switch (problem.kind) {
-    case Problem::Kind::CannotConnect: record("problem:CannotConnect " + problem.reason); break;
+    case Problem::Kind::CannotConnect:
+        record("problem:CannotConnect " + (problem.typed ? "typed:" + addressFaultName(*problem.typed) : problem.reason));
+        break;
     case Problem::Kind::CannotListen:
         record("problem:CannotListen " + std::to_string(problem.port) + " " + problem.reason);
         break;

@@ -40,6 +40,7 @@ void turnEventLoop();
 // Records every call as one short text: "status:Listening",
 // "status:ConnectedTo 10.0.0.1", "status:Connecting 127.0.0.1", "listen:1",
 // "beep", "problem:CannotConnect Connection refused",
+// "problem:CannotConnect typed:BadPort" (what was typed was not tried),
 // "problem:CannotListen 1200 Address already in use", "newGame", "line:5",
 // "chat:1", "ask:<offered>", "meet:<typed>". linkChanged(), linkUp() and
 // linkDown() are not recorded: they only tell the owner what the other

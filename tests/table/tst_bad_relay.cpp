@@ -87,7 +87,7 @@ private:
 
 std::function<void(TableConfig&)> at(const ScriptedRelay& relay)
 {
-    return [port = relay.port()](TableConfig& config) { config.relay = net::PartnerAddress{"127.0.0.1", port}; };
+    return [port = relay.port()](TableConfig& config) { config.choices.relay = net::PartnerAddress{"127.0.0.1", port}; };
 }
 
 // A while longer, for anything more that would come: a second box, say.

@@ -8,11 +8,16 @@
 
 #include "lan/ServiceName.h"
 #include "table/RememberedChoices.h"
+#include "table/UsersChoices.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -151,14 +156,75 @@ TEST(Choices, AWriteThatFailsLeavesTheOldFileWhole)
     EXPECT_EQ(file.read().playerName, "Anna de Vries");
 }
 
-// The file the program keeps is where QSettings keeps an application's
-// INI file for the user, as it always was.
-TEST(Choices, TheUsersFileIsWhereQSettingsKeepsIt)
+// The file the manual pages name, at the place XDG_CONFIG_HOME gives, is the
+// one the program starts with, read as main reads it: a relay written there
+// by hand counts, and the environment's VEXMOOR_RELAY is taken for the run.
+TEST(Choices, TheFileTheManualPagesNameCountsAtStart)
 {
-    EXPECT_EQ(RememberedChoices::usersFile(),
-              QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vexmoor"),
-                        QStringLiteral("vexmoor"))
-                  .fileName());
+    for (const char* page : {VEXMOOR_MANUAL_PAGE, VEXMOOR_DUTCH_MANUAL_PAGE}) {
+        SCOPED_TRACE(page);
+        QFile manual(QString::fromUtf8(page));
+        ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+        const QRegularExpression named(QStringLiteral("^\\.I \\$XDG_CONFIG_HOME/(\\S+)$"),
+                                       QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = named.match(QString::fromUtf8(manual.readAll()));
+        ASSERT_TRUE(match.hasMatch()) << "no settings file under FILES";
+
+        QTemporaryDir config;
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        ::unsetenv("VEXMOOR_RELAY");
+        const QString path = config.path() + QLatin1Char('/') + match.captured(1);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[sound]\nmuted=true\n[relay]\naddress=relay.example:4100\n");
+        file.close();
+
+        TableConfig read;
+        takeUsersChoices(read);
+        EXPECT_TRUE(read.choices.muted);
+        EXPECT_EQ(read.choices.relay, (net::PartnerAddress{"relay.example", 4100}));
+        EXPECT_FALSE(read.relayFromEnvironment);
+        EXPECT_EQ(read.remember->file(), path);
+        ::setenv("VEXMOOR_RELAY", "", 1);
+        takeUsersChoices(read);
+        EXPECT_EQ(read.relayFromEnvironment, std::string());
+        ::unsetenv("VEXMOOR_RELAY");
+        qputenv("XDG_CONFIG_HOME", before);
+    }
+}
+
+// The choices an earlier version kept as vexmoor.ini are read while the
+// file of this name is missing; the first choice made carries them over
+// into it and the old file goes, so that nothing is lost and a hand editing
+// the old one is not fooled. A file under the new name wins over the old.
+TEST(Choices, TheFormerFileIsCarriedOverOnce)
+{
+    ChoicesFile file;
+    const QString former = file.dir.path() + QStringLiteral("/vexmoor/vexmoor.ini");
+    QDir().mkpath(QFileInfo(former).absolutePath());
+    QFile old(former);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[sound]\nmuted=true\n[computer]\nlevel=perfect\n");
+    old.close();
+
+    RememberedChoices store(file.path, former);
+    EXPECT_TRUE(store.read().muted);
+    EXPECT_EQ(store.read().level, game::Level::Perfect);
+    EXPECT_TRUE(QFile::exists(former)) << "reading alone changes nothing";
+
+    store.rememberPlayerName("Joost");
+    EXPECT_FALSE(QFile::exists(former));
+    const Choices c = file.read();
+    EXPECT_TRUE(c.muted);
+    EXPECT_EQ(c.level, game::Level::Perfect);
+    EXPECT_EQ(c.playerName, "Joost");
+
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[sound]\nmuted=false\n");
+    old.close();
+    EXPECT_TRUE(RememberedChoices(file.path, former).read().muted);
 }
 
 // One bad value among good ones costs only itself.
@@ -187,7 +253,9 @@ TEST(Choices, RememberedAndReadBack)
     store.rememberLevel(game::Level::Perfect);
     store.rememberInternetWanted(true);
     store.rememberPlayerName("Joost");
+    store.rememberRelay("relay.example:4100");
     Choices c = file.read();
+    EXPECT_EQ(c.relay, (net::PartnerAddress{"relay.example", 4100}));
     EXPECT_TRUE(c.muted);
     EXPECT_EQ(c.level, game::Level::Perfect);
     EXPECT_TRUE(c.internetWanted);
@@ -197,7 +265,9 @@ TEST(Choices, RememberedAndReadBack)
     store.rememberLevel(game::Level::Easy);
     store.rememberInternetWanted(false);
     store.rememberPlayerName("");
+    store.rememberRelay("");
     c = file.read();
+    EXPECT_FALSE(c.relay);
     EXPECT_FALSE(c.muted);
     EXPECT_EQ(c.level, game::Level::Easy);
     EXPECT_FALSE(c.internetWanted);
@@ -271,6 +341,64 @@ TEST(Choices, TheTableStartsWithThemAndRemembersEachChange)
     EXPECT_EQ(t.announced.owner, lan::ownerName(""));
     EXPECT_EQ(t->playerName(), lan::ownerName(""));
     EXPECT_EQ(file.read().playerName, "");
+}
+
+// The relay is chosen at the table: text that is no address says why and
+// changes nothing; an address is kept for later runs and used at once, a
+// wait at the old relay given up; emptied, there is none. While
+// VEXMOOR_RELAY is set for the run it wins, and the player is told so.
+TEST(Choices, TheRelayIsChosenCheckedAndKept)
+{
+    ChoicesFile file;
+    auto store = std::make_shared<RememberedChoices>(file.path);
+    QTcpServer silentRelay;
+    ASSERT_TRUE(silentRelay.listen(QHostAddress::LocalHost));
+    const std::string at = "127.0.0.1:" + std::to_string(silentRelay.serverPort());
+    {
+        TestTable t([&](TableConfig& config) { config.remember = store; });
+        EXPECT_EQ(t->relaySetting().chosen, "");
+        EXPECT_FALSE(t->relaySetting().environment);
+        const std::pair<const char*, net::AddressFault> bad[] = {
+            {"10.77.0.2:99999", net::AddressFault::BadPort},
+            {"[::1", net::AddressFault::UnclosedBracket},
+            {"relay example", net::AddressFault::Blank},
+            {":4001", net::AddressFault::NoHost},
+        };
+        for (const auto& [typed, fault] : bad) {
+            EXPECT_EQ(GameTable::relayFault(typed), fault) << typed;
+            EXPECT_FALSE(t->setRelay(typed)) << typed;
+        }
+        EXPECT_EQ(GameTable::relayFault("  "), std::nullopt);
+        EXPECT_FALSE(file.read().relay);
+        t->inviteViaRelay();
+        EXPECT_EQ(t.view.relayProblems, std::vector<RelayProblem>{RelayProblem::NoRelay});
+
+        ASSERT_TRUE(t->setRelay(" " + at + " "));
+        EXPECT_EQ(t->relaySetting().chosen, at);
+        EXPECT_EQ(file.read().relay, (net::PartnerAddress{"127.0.0.1", silentRelay.serverPort()}));
+        t->inviteViaRelay();
+        EXPECT_TRUE(t.view.invitation) << "waiting at the relay just chosen";
+        ASSERT_TRUE(t->setRelay(at));
+        EXPECT_TRUE(t.view.invitation) << "the same relay again keeps the wait";
+        ASSERT_TRUE(t->setRelay(""));
+        EXPECT_FALSE(t.view.invitation);
+        EXPECT_FALSE(file.read().relay);
+        t->inviteViaRelay();
+        EXPECT_EQ(t.view.relayProblems.size(), 2u);
+    }
+    TestTable t([&](TableConfig& config) {
+        config.remember = store;
+        config.choices.relay = net::PartnerAddress{"127.0.0.1", silentRelay.serverPort()};
+        config.relayFromEnvironment = "";
+    });
+    EXPECT_EQ(t->relaySetting().chosen, at);
+    EXPECT_EQ(t->relaySetting().environment, std::string());
+    t->inviteViaRelay();
+    ASSERT_TRUE(t->setRelay(at));
+    EXPECT_EQ(file.read().relay, (net::PartnerAddress{"127.0.0.1", silentRelay.serverPort()}));
+    t->inviteViaRelay();
+    EXPECT_EQ(t.view.relayProblems, (std::vector<RelayProblem>{RelayProblem::NoRelayThisRun, RelayProblem::NoRelayThisRun}));
+    EXPECT_FALSE(t.view.invitation);
 }
 
 // Nothing is opened on the router until the player asks; a later start

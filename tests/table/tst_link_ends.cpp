@@ -95,7 +95,7 @@ struct LinkUnderTest {
         return [this, relay](TableConfig& config) {
             config.router = [router = router] { return std::make_unique<FakeRouter>(router); };
             config.reach.findIpv6 = [] { return std::string(); };
-            config.relay = relay;
+            config.choices.relay = relay;
         };
     }
 

@@ -39,7 +39,7 @@ protected:
     std::function<void(TableConfig&)> atRelay(std::chrono::milliseconds bound = {})
     {
         return [this, bound](TableConfig& config) {
-            config.relay = net::PartnerAddress{"127.0.0.1", relay.port()};
+            config.choices.relay = net::PartnerAddress{"127.0.0.1", relay.port()};
             config.relayPartnerBound = bound;
         };
     }
@@ -162,8 +162,18 @@ TEST(RelayUnset, IsToldAndAddressesStayAddresses)
     guest->connectToPartner();
     EXPECT_EQ(guest.view.relayProblems, std::vector<RelayProblem>{RelayProblem::NoRelay});
 
+    // A code with a letter no code holds is told as a mistyped code, not
+    // looked up as a host's name.
+    guest.view.answer = "ABCD-EFGH-JKLM";
+    guest->connectToPartner();
+    ASSERT_EQ(guest.view.problems.size(), 1u);
+    EXPECT_EQ(guest.view.problems[0].kind, link::Problem::Kind::CannotConnect);
+    EXPECT_EQ(guest.view.problems[0].typed, net::AddressFault::NotGameCode);
+    EXPECT_EQ(guest.view.relayProblems.size(), 1u);
+    EXPECT_FALSE(guest.view.statusIs(game::Status::Connecting, "ABCD-EFGH-JKLM"));
+
     TestTable nowhere([](TableConfig& config) {
-        config.relay = net::PartnerAddress{"127.0.0.1", RealRelay::freePort()};
+        config.choices.relay = net::PartnerAddress{"127.0.0.1", RealRelay::freePort()};
     });
     nowhere->inviteViaRelay();
     ASSERT_TRUE(nowhere.runUntil([&] { return !nowhere.view.relayProblems.empty(); }));

@@ -3,12 +3,16 @@
 // daemon. A recording Discovery stands in for the daemon.
 #include "QtTestMain.h"
 #include "ui/AddressDialog.h"
+#include "ui/Language.h"
 #include "ui/Texts.h"
+
+#include "relay/GameCode.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -59,6 +63,7 @@ private slots:
     void withoutDaemonOneQuietLine();
     void neighbourNamesShownInertOnce();
     void aFloodIsBoundedAndScrolls();
+    void aWholeGameCodeFitsTheBox();
 };
 
 // Every opening browses anew and every closing stops; what is found and
@@ -244,6 +249,44 @@ void AddressDialogTest::aFloodIsBoundedAndScrolls()
     QTest::keyClick(list, Qt::Key_End);
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("vloed 1099"));
     QCOMPARE(dialog.textValue(), QStringLiteral("192.0.2.100"));
+}
+
+// A game code typed into the box stays whole in view, even in the widest of
+// its letters and whatever the prompt's length in either language: with
+// the cursor after its last letter the box has not scrolled, so from its
+// first letter to that cursor lies the code's whole width.
+void AddressDialogTest::aWholeGameCodeFitsTheBox()
+{
+    using vexmoor::ui::Language;
+    const auto speak = [](Language language) {
+        for (QTranslator* old : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
+            QCoreApplication::removeTranslator(old);
+            delete old;
+        }
+        vexmoor::ui::installTranslations(*qApp, language);
+    };
+    FakeDiscovery lan;
+    const QString codes[] = {QStringLiteral("WWWW-WWWW-WWWW"), QStringLiteral("MMMM-MMMM-MMMM"),
+                             QString::fromStdString(vexmoor::relay::makeGameCode())};
+    for (const Language language : {Language::English, Language::Dutch}) {
+        speak(language);
+        AddressDialog dialog(lan, QString());
+        QCOMPARE(dialog.labelText(), caption(Caption::AddressPrompt));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* edit = dialog.findChild<QLineEdit*>();
+        const auto cursor = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+        for (const QString& code : codes) {
+            edit->setText(code);  // the cursor after its last letter
+            edit->repaint();
+            const int end = cursor().center().x();
+            edit->setCursorPosition(0);
+            edit->repaint();
+            const int start = cursor().center().x();
+            QVERIFY2(end - start >= edit->fontMetrics().horizontalAdvance(code) - 1,
+                     qPrintable(QStringLiteral("%1 in a box %2 wide").arg(code).arg(edit->width())));
+        }
+    }
 }
 
 VEXMOOR_TEST(tst_addressdialog, AddressDialogTest)

@@ -12,6 +12,7 @@
 #include "ui/CellEdit.h"
 #include "ui/ChatPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/RelayDialog.h"
 #include "sound/SoundPlayer.h"
 
 #include <QAccessible>
@@ -187,6 +188,11 @@ void KeyboardTest::everyControlTheFocusReachesHasItsOwnName()
     checkNamesUnique(&dialog, "address dialog");
     QCOMPARE(accessibleText(dialog.findChild<QWidget*>(QStringLiteral("PartnerList")), QAccessible::Name),
              vexmoor::ui::caption(vexmoor::ui::Caption::PartnerListName));
+
+    vexmoor::ui::RelayDialog relay(QStringLiteral("relay.example"), std::nullopt,
+                                   &vexmoor::table::GameTable::relayFault);
+    relay.show();
+    checkNamesUnique(&relay, "relay dialog");
 }
 
 void KeyboardTest::cellsAndCountersSayWhatTheyShow()

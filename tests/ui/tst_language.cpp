@@ -11,6 +11,7 @@
 #include "ui/Language.h"
 #include "ui/MainWindow.h"
 #include "ui/NameDialog.h"
+#include "ui/RelayDialog.h"
 #include "ui/Texts.h"
 
 #include "lan/Discovery.h"
@@ -106,8 +107,10 @@ QStringList everyWord()
     for (auto problem : {table::RelayProblem::NoRelay, table::RelayProblem::Unreachable,
                          table::RelayProblem::Refused, table::RelayProblem::Closed,
                          table::RelayProblem::WrongCode, table::RelayProblem::Expired,
-                         table::RelayProblem::Faulty})
+                         table::RelayProblem::Faulty, table::RelayProblem::NoRelayThisRun})
         texts << ui::relayProblemText(problem, QStringLiteral("Connection refused"));
+    for (int f = 0; f <= static_cast<int>(net::AddressFault::NotGameCode); ++f)
+        texts << ui::problemText({link::Problem::Kind::CannotConnect, {}, 0, static_cast<net::AddressFault>(f)});
     for (int t = 0; t <= static_cast<int>(ChatText::InputName); ++t)
         texts << ui::chatText(static_cast<ChatText>(t));
     // Not the name announced to the network for a player without one: it
@@ -230,6 +233,8 @@ void LanguageTest::englishWindowHasNoDutchWord()
     texts += textsOf(new vexmoor::ui::AddressDialog(lan, QStringLiteral("10.0.0.2"), &window));
     texts += textsOf(new vexmoor::ui::NameDialog(QStringLiteral("alice"), 63, &window));
     texts += textsOf(new vexmoor::ui::InviteDialog(&window));
+    texts += textsOf(new vexmoor::ui::RelayDialog(QStringLiteral("relay.example:99999"), QStringLiteral("x"),
+                                                  &vexmoor::table::GameTable::relayFault, &window));
     const QStringList found = dutchIn(texts, dutch);
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("Dutch in English: ") + found.join(QStringLiteral("; "))));
 

@@ -3,6 +3,8 @@
 #include "QtTestMain.h"
 #include "ui/Texts.h"
 
+#include "relay/GameCode.h"
+
 #include <QtTest>
 
 using vexmoor::connection::SocketError;
@@ -21,6 +23,7 @@ private slots:
     void serviceName();
     void problemText_data();
     void problemText();
+    void typedFaults();
     void socketErrorText();
     void internetTexts();
 };
@@ -79,6 +82,8 @@ void TextsTest::captions_data()
         {Caption::PlayerNameTitle, "Naam op het netwerk"},
         {Caption::PlayerNamePrompt,
          "&Naam waaronder andere spelers op je netwerk je zien (leeg: je gebruikersnaam):"},
+        {Caption::RelaySettings, "Relay in&stellen..."},
+        {Caption::RelayPrompt, "&Adres van de relay:"},
     };
     for (const auto& [caption, text] : table)
         QTest::newRow(text) << caption << QString::fromUtf8(text);
@@ -144,6 +149,33 @@ void TextsTest::problemText()
     QFETCH(QString, shown);
     const Problem problem{Problem::Kind(kind), reason.toStdString(), static_cast<std::uint16_t>(port)};
     QCOMPARE(vexmoor::ui::problemText(problem), shown);
+}
+
+// What was typed and not tried follows the connect box's own words; a
+// mistyped code names exactly the letters no code holds, and each fault
+// has words of its own.
+void TextsTest::typedFaults()
+{
+    using vexmoor::net::AddressFault;
+    const auto shown = [](AddressFault fault) {
+        return vexmoor::ui::problemText({Problem::Kind::CannotConnect, {}, 0, fault});
+    };
+    QCOMPARE(shown(AddressFault::BadPort),
+             QStringLiteral(">>>kon niet verbinden: een poort is een getal van 1 tot en met 65535"));
+    QCOMPARE(shown(AddressFault::UnclosedBracket),
+             QStringLiteral(">>>kon niet verbinden: het haakje [ wordt niet gesloten met ]"));
+    QStringList letters;
+    for (const char c : vexmoor::relay::lettersNoCodeHolds())
+        letters << QString(QLatin1Char(c));
+    const QString last = letters.takeLast();
+    QVERIFY(shown(AddressFault::NotGameCode).endsWith(letters.join(QStringLiteral(", ")) + " of " + last));
+    QSet<QString> words;
+    for (int f = 0; f <= static_cast<int>(AddressFault::NotGameCode); ++f) {
+        const QString text = shown(static_cast<AddressFault>(f));
+        QVERIFY(text.startsWith(QStringLiteral(">>>kon niet verbinden: ")));
+        words << text;
+    }
+    QCOMPARE(words.size(), static_cast<int>(AddressFault::NotGameCode) + 1);
 }
 
 void TextsTest::socketErrorText()

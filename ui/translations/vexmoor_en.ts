@@ -32,10 +32,6 @@
         <translation>Cannot listen on port %1: %2</translation>
     </message>
     <message>
-        <source>Er is geen relay ingesteld. Start het spel met VEXMOOR_RELAY=adres of VEXMOOR_RELAY=adres:poort van een relay die jij en je partner allebei gebruiken.</source>
-        <translation>No relay is set. Start the game with VEXMOOR_RELAY=address or VEXMOOR_RELAY=address:port of a relay that you and your partner both use.</translation>
-    </message>
-    <message>
         <source>De relay is niet bereikbaar: %1</source>
         <translation>The relay cannot be reached: %1</translation>
     </message>
@@ -423,6 +419,70 @@
     <message>
         <source>Ik (niet aangekomen): </source>
         <translation>Me (not delivered): </translation>
+    </message>
+    <message>
+        <source>er staat geen naam of IP-adres</source>
+        <translation>no name or IP address is given</translation>
+    </message>
+    <message>
+        <source>een poort is een getal van 1 tot en met 65535</source>
+        <translation>a port is a number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>het haakje [ wordt niet gesloten met ]</source>
+        <translation>the bracket [ is not closed with ]</translation>
+    </message>
+    <message>
+        <source>een haakje staat verkeerd: alleen [IPv6-adres] of [IPv6-adres]:poort</source>
+        <translation>a bracket is out of place: only [IPv6 address] or [IPv6 address]:port</translation>
+    </message>
+    <message>
+        <source>een adres heeft geen spaties of stuurtekens</source>
+        <translation>an address has no spaces or control characters</translation>
+    </message>
+    <message>
+        <source>te lang voor een naam (hoogstens 253 tekens, 63 tussen twee punten)</source>
+        <translation>too long for a name (at most 253 characters, 63 between two dots)</translation>
+    </message>
+    <message>
+        <source>geen IPv4-adres: dat zijn vier getallen van 0 tot en met 255 met punten ertussen</source>
+        <translation>not an IPv4 address: that is four numbers from 0 to 255 with dots between them</translation>
+    </message>
+    <message>
+        <source>geen spelcode: codes hebben geen B, I, L, O, S of Z</source>
+        <translation>not a game code: codes have no B, I, L, O, S or Z</translation>
+    </message>
+    <message>
+        <source>Er is geen relay ingesteld. Kies Bestand &gt; Relay instellen... en vul het adres in van een relay die jij en je partner allebei gebruiken.</source>
+        <translation>No relay is set. Choose File &gt; Relay Server... and fill in the address of a relay that you and your partner both use.</translation>
+    </message>
+    <message>
+        <source>VEXMOOR_RELAY is voor dit spel gezet en noemt geen relay. Start het spel zonder VEXMOOR_RELAY om de relay uit Bestand &gt; Relay instellen... te gebruiken.</source>
+        <translation>VEXMOOR_RELAY is set for this game and names no relay. Start the game without VEXMOOR_RELAY to use the relay set in File &gt; Relay Server...</translation>
+    </message>
+    <message>
+        <source>Relay in&amp;stellen...</source>
+        <translation>Relay &amp;Server...</translation>
+    </message>
+    <message>
+        <source>Relay instellen</source>
+        <translation>Relay Server</translation>
+    </message>
+    <message>
+        <source>&amp;Adres van de relay:</source>
+        <translation>&amp;Address of the relay:</translation>
+    </message>
+    <message>
+        <source>Een naam of IP-adres, met :poort als die niet %1 is. Jij en je partner kiezen dezelfde relay; leeg is geen relay.</source>
+        <translation>A name or IP address, with :port when it is not %1. You and your partner choose the same relay; empty is none.</translation>
+    </message>
+    <message>
+        <source>Dit is geen adres: %1.</source>
+        <translation>Not an address: %1.</translation>
+    </message>
+    <message>
+        <source>Dit spel gebruikt VEXMOOR_RELAY=%1 zolang het loopt; wat je hier invult, geldt vanaf een start zonder.</source>
+        <translation>This game uses VEXMOOR_RELAY=%1 while it runs; what you set here counts from a start without it.</translation>
     </message>
 </context>
 </TS>
