@@ -14,8 +14,10 @@
 #include "ui/MainWindow.h"
 #include "ui/MenuBarStyle.h"
 #include "ui/NameDialog.h"
+#include "ui/RelayDialog.h"
 
 #include "link/Outbox.h"
+#include "table/GameTable.h"
 #include "sound/SoundPlayer.h"
 
 #include <QAbstractButton>
@@ -132,6 +134,12 @@ std::vector<std::pair<QString, Opener>> openers()
              auto* dialog = new vexmoor::ui::InviteDialog(s.window.get());
              dialog->showCode(QStringLiteral("ABCD-EFGH-JKMN"));
              return dialog;
+         }},
+        {QStringLiteral("relay dialog, a fault typed and the environment winning"),
+         [](Scene& s) {
+             return new vexmoor::ui::RelayDialog(
+                 QStringLiteral("relay.example.org:99999"), QStringLiteral("relay.example.org:4001"),
+                 &vexmoor::table::GameTable::relayFault, s.window.get());
          }},
         {QStringLiteral("about box"), [](Scene& s) { return new vexmoor::ui::AboutBox(s.window.get()); }},
     };
