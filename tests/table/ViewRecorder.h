@@ -31,6 +31,7 @@ struct ShownTable {
     bool computerOffered = false;
     game::Level level = game::Level::Medium;
     bool internetWanted = false;
+    Turn turn = Turn::Yours;
 };
 
 // One text of the status line: the link's or the side chat's status, or the
@@ -63,7 +64,7 @@ public:
     {
         shown = ShownTable{state.board,           state.match,           state.listening,
                            state.muted,           state.playingComputer, state.computerOffered,
-                           state.level,           state.internetWanted};
+                           state.level,           state.internetWanted,  state.turn};
         ++tablesShown;
     }
     void showStatus(game::Status status, const std::string& address) override
