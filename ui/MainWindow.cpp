@@ -186,6 +186,21 @@ void MainWindow::showTable(const table::TableState& state)
     internetAction_->setChecked(state.internetWanted);
     levelActions_[std::size_t(state.level)]->setChecked(true);
     voice_->showNames(state.board, s);
+    showTurn(state.turn, s.symbol);
+}
+
+// On his turn a free cell previews the player's mark; while he waits the
+// board says for what, and a screen reader hears it either way.
+void MainWindow::showTurn(table::Turn turn, game::Symbol symbol)
+{
+    const QString mark = QString::fromLatin1(symbol == game::Symbol::X ? game::kMarkX : game::kMarkO);
+    const QString tip = waitingTip(turn);
+    for (CellEdit* cell : cells_) {
+        cell->setPreviewMark(turn == table::Turn::Yours ? mark : QString());
+        if (cell->toolTip() != tip)
+            cell->setToolTip(tip);
+    }
+    voice_->showTurn(turn, symbol);
 }
 
 // A disabled cell keeps its mark and colour plainly visible: the disabled

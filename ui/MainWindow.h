@@ -99,6 +99,7 @@ private:
     ChatPanel& chatPanelNow();
     void buildMenus();
     void showCell(const game::Cell& cell, CellEdit* edit);
+    void showTurn(table::Turn turn, game::Symbol symbol);
     void onFocusWindowChanged(QWindow* now);
     void showMessageBox(const QString& text);
 
