@@ -3,27 +3,17 @@
 namespace vexmoor::table {
 
 // A finished game ignores the waiting flag: clicks wait for the next game,
-// which is the player's when "Nieuw Spel" is, else whoever sits opposite.
+// which is the player's when "Nieuw Spel" is, else whoever sits opposite's.
 Turn turnOf(const game::MatchState& match, Opposite opposite)
 {
-    if (match.gameOver) {
-        if (match.newGameEnabled)
-            return Turn::YourNewGame;
-        switch (opposite) {
-        case Opposite::Partner: return Turn::PartnersNewGame;
-        case Opposite::Computer: return Turn::ComputersNewGame;
-        case Opposite::Nobody: break;
-        }
-        return Turn::NoNewGame;
-    }
-    if (!match.waitingForPartner)
+    if (match.gameOver && match.newGameEnabled)
+        return Turn::YourNewGame;
+    if (!match.gameOver && !match.waitingForPartner)
         return Turn::Yours;
-    switch (opposite) {
-    case Opposite::Partner: return Turn::PartnersMove;
-    case Opposite::Computer: return Turn::ComputersMove;
-    case Opposite::Nobody: break;
-    }
-    return Turn::NobodysMove;
+    // By who sits opposite, in the order of `Opposite`.
+    constexpr Turn forAMove[] = {Turn::NobodysMove, Turn::PartnersMove, Turn::ComputersMove};
+    constexpr Turn forAGame[] = {Turn::NoNewGame, Turn::PartnersNewGame, Turn::ComputersNewGame};
+    return (match.gameOver ? forAGame : forAMove)[static_cast<int>(opposite)];
 }
 
 }  // namespace vexmoor::table

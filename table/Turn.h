@@ -18,7 +18,7 @@ enum class Turn {
 };
 
 // Who sits opposite the player.
-enum class Opposite { Nobody, Partner, Computer };
+enum class Opposite { Nobody, Partner, Computer };  // turnOf counts on this order
 
 Turn turnOf(const game::MatchState& match, Opposite opposite);
 

@@ -60,35 +60,23 @@ void CellEdit::mouseDoubleClickEvent(QMouseEvent* event)
         emit clicked();
 }
 
-void CellEdit::enterEvent(QEnterEvent* event)
+// The pointer or the focus came or went, or the cell was enabled or
+// disabled: the preview follows.
+bool CellEdit::event(QEvent* event)
 {
-    QLineEdit::enterEvent(event);
-    showPreview();
-}
-
-void CellEdit::leaveEvent(QEvent* event)
-{
-    QLineEdit::leaveEvent(event);
-    showPreview();
-}
-
-void CellEdit::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    showPreview();
-}
-
-void CellEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    showPreview();
-}
-
-void CellEdit::changeEvent(QEvent* event)
-{
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
+    const bool handled = QLineEdit::event(event);
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::EnabledChange:
         showPreview();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 }  // namespace vexmoor::ui
