@@ -317,7 +317,9 @@ void KeyboardTest::newGameAndExitHaveTheDesktopsKeys()
     QVERIFY(newGame->isEnabled());
     press(Qt::Key_N);
     QCOMPARE(copy.window->cell(1)->text(), QString());
-    QCOMPARE(copy.received(), QByteArray("123C"));
+    QByteArray sent;
+    QTRY_VERIFY_WITH_TIMEOUT((sent += copy.partner.readAll()).contains('C'), 5000);
+    QCOMPARE(sent.replace("\r\n", ""), QByteArray("123C"));
 
     QSignalSpy exits(exit, &QAction::triggered);
     QVERIFY(copy.focusedCell() != 0);
