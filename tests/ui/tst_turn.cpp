@@ -157,11 +157,14 @@ void TurnTest::previewIsFaintAndNeverTheText()
 void TurnTest::boardSaysWhatHeWaitsFor()
 {
     Copy copy;
+    // Cell 7 has the focus: there the turn follows any news of the same
+    // event, or comes a turn of the event loop later.
+    copy.cell(7)->setFocus();
     auto shows = [&](Turn turn, Symbol symbol) {
-        for (int n : {3, 7}) {
-            QCOMPARE(copy.cell(n)->toolTip(), waitingTip(turn));
-            QCOMPARE(description(copy.cell(n)), turnDescription(turn, symbol));
-        }
+        QCOMPARE(copy.cell(3)->toolTip(), waitingTip(turn));
+        QCOMPARE(description(copy.cell(3)), turnDescription(turn, symbol));
+        QCOMPARE(copy.cell(7)->toolTip(), waitingTip(turn));
+        QTRY_VERIFY_WITH_TIMEOUT(description(copy.cell(7)).endsWith(turnDescription(turn, symbol)), kGuardMs);
     };
     shows(Turn::Yours, Symbol::X);
     QCOMPARE(description(copy.cell(3)), QStringLiteral("Je speelt X. Je bent aan zet."));
