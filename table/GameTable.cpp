@@ -21,7 +21,8 @@ GameTable::GameTable(TableView& view, link::Outbox& outbox, sound::SoundPlayer& 
       route_(outbox),
       match_(route_, *this),
       chat_(config.chatPort, config.chatPartnerPort, view, *this, [this] { const auto event = refresh_.event(); }),
-      computer_(*this, route_, config.choices.level, config.computerPause, config.computerSeed),
+      computer_(*this, route_, config.choices.level, config.computerPause, config.computerWinShown,
+                config.computerSeed),
       presence_(*this, config.discovery(), lan::ownerName(config.unnamedPlayer), config.choices, *remember_,
                 config.router, config.reach,
                 [this](const wan::ReachView& reach, bool switchedOn) { view_.showReach(reach, switchedOn); }),
@@ -50,7 +51,15 @@ void GameTable::start()
 
 // ---- the board and the game menu
 
-void GameTable::clickCell(game::CellIndex n) { const auto event = refresh_.event(); match_.playOwnMove(n); }
+// A click on the board of the computer's win is not a move (the game is
+// over) but says the player has seen it.
+void GameTable::clickCell(game::CellIndex n)
+{
+    const auto event = refresh_.event();
+    match_.playOwnMove(n);
+    computer_.playerClicked();
+}
+
 void GameTable::typeInCell(game::CellIndex n, const std::string& text) { match_.board().setText(n, text); }
 void GameTable::chooseX() { const auto event = refresh_.event(); match_.chooseX(); }
 void GameTable::chooseO() { const auto event = refresh_.event(); match_.chooseO(); }
@@ -160,7 +169,7 @@ void GameTable::setComputerLevel(game::Level level)
 // partner's do, and the board is cleared as when a partner arrives.
 void GameTable::startComputerGame()
 {
-    computer_.take(match_.state().symbol, [this](const std::string& line) { applyLine(line); });
+    computer_.take(match_.state(), [this](const std::string& line) { applyLine(line); });
     view_.showComputerStatus(computer_.level());
     hostedPartnerArrived();
 }
@@ -317,7 +326,7 @@ void GameTable::update()
         return;  // the closed window is shown nothing more
     view_.showTable({match_.board(), match_.state(), listening_, sounds_.muted(), computer_.taken(),
                      computer_.taken() || !linked(), computer_.level(), presence_.internetWanted(),
-                     serverListening, chat_.panelOpen(), chat_.unread()});
+                     serverListening, chat_.panelOpen(), chat_.unread(), turnOf(match_.state(), opposite())});
     // Not listening is news once nobody can come: not while the player
     // types an address or his attempt, direct or at the relay, is under way.
     const bool onTheWay = askingAddress_ || link_->connecting() || invitation_.meetingAs().has_value();
@@ -325,6 +334,13 @@ void GameTable::update()
         = news_.take(match_.state(), {linked(), serverListening || linked() || onTheWay, chat_.unread()});
     if (!news.empty())
         view_.tellNews(news);
+}
+
+Opposite GameTable::opposite() const
+{
+    if (computer_.taken())
+        return Opposite::Computer;
+    return linked() ? Opposite::Partner : Opposite::Nobody;
 }
 
 // ---- game::Feedback

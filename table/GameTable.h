@@ -47,6 +47,9 @@ struct TableConfig {
     // move arrive; and its chance (a seed), which tests fix.
     std::chrono::milliseconds computerPause{500};
     std::optional<std::uint32_t> computerSeed;
+    // How long the board of the computer's win stands before its next game
+    // (a click of the player's ends it sooner); zero: not at all.
+    std::chrono::milliseconds computerWinShown{2000};
     // The home router that maps the listening ports for partners on the
     // internet: the program passes the real one; with none (tests), no
     // router is asked and the window is told nothing of the internet.
@@ -142,6 +145,7 @@ public:
     // What the window wires its widgets to, and tests look at.
     const game::MatchController& match() const { return match_; }
     bool playingComputer() const { return computer_.taken(); }
+    bool computerShowsItsWin() const { return computer_.showsItsWin(); }
     // A partner's game link is up, hosted or joined.
     bool linked() const { return hostedLinked_ || joinedLinked_; }
     link::GameLink& gameLink() { return *link_; }
@@ -177,6 +181,7 @@ private:
     // After every event: the presence on the networks, the window and the
     // news.
     void update();
+    Opposite opposite() const;
     // RelayInvitation::Events
     void metAtRelay(relay::Role role, relay::RelayStreamPtr game, relay::RelayStreamPtr chat) override;
     void relayFailed(relay::Role role, RelayProblem problem, const std::string& reason) override;

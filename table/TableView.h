@@ -6,6 +6,7 @@
 #include "game/MatchState.h"
 #include "game/Notices.h"
 #include "link/Problem.h"
+#include "table/Turn.h"
 #include "wan/Reach.h"
 
 #include <optional>
@@ -15,7 +16,7 @@
 namespace vexmoor::table {
 
 // Where the table stands, as the window shows it after every change: the
-// board, the counters and the state of each menu item.
+// board, the counters, the state of each menu item and whose turn it is.
 struct TableState {
     const game::Board& board;
     const game::MatchState& match;  // counters, whose symbol, "Nieuw Spel" enabled
@@ -30,6 +31,7 @@ struct TableState {
     bool serverListening = false;
     bool chatOpen = false;    // the side chat's panel is open: "&Open Chatten" checked
     bool chatUnread = false;  // lines arrived while it was closed, not yet seen
+    Turn turn = Turn::Yours;        // whose move, or what the player waits for
 };
 
 // What a screen reader is told, beside the names of the cells and counters.

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace vexmoor::ui {
 
 namespace {
@@ -17,9 +20,15 @@ void setName(QWidget* widget, const QString& name)
         widget->setAccessibleName(name);
 }
 
+void setDescription(QWidget* widget, const QString& description)
+{
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
 }  // namespace
 
-Announcer::Announcer(QWidget& window) : window_(window)
+Announcer::Announcer(QWidget& window, Resting resting) : window_(window), resting_(std::move(resting))
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
         if (old && old == holder_)
@@ -33,11 +42,15 @@ void Announcer::flush()
 {
     if (pending_.isEmpty())
         return;
-    const QString text = pending_.join(QLatin1Char(' '));
-    pending_.clear();
     QWidget* target = window_.focusWidget();
     if (!target)
         target = &window_;
+    // After the news, what the widget says of its own (a cell: whose turn
+    // it is now).
+    if (const QString resting = resting_(target); !resting.isEmpty())
+        pending_.append(resting);
+    const QString text = pending_.join(QLatin1Char(' '));
+    pending_.clear();
     if (holder_ != target)
         forget();
     holder_ = target;
@@ -50,14 +63,20 @@ void Announcer::flush()
 void Announcer::forget()
 {
     if (holder_)
-        holder_->setAccessibleDescription(QString());
+        holder_->setAccessibleDescription(resting_(holder_));
     holder_ = nullptr;
 }
 
 BoardVoice::BoardVoice(QWidget& window, const std::array<QWidget*, 9>& cells,
                        const std::array<QLabel*, 3>& counters)
-    : cells_(cells), counters_(counters), announcer_(window)
+    : window_(window), cells_(cells), counters_(counters),
+      announcer_(window, [this](const QWidget* widget) { return isCell(widget) ? turn_ : QString(); })
 {
+}
+
+bool BoardVoice::isCell(const QWidget* widget) const
+{
+    return std::find(cells_.begin(), cells_.end(), widget) != cells_.end();
 }
 
 void BoardVoice::showNames(const game::Board& board, const game::MatchState& state)
@@ -70,6 +89,30 @@ void BoardVoice::showNames(const game::Board& board, const game::MatchState& sta
         {Caption::WonLabel, state.won}, {Caption::LostLabel, state.lost}, {Caption::DrawnLabel, state.drawn}}};
     for (int i = 0; i < 3; ++i)
         setName(counters_[i], counterName(counts[i].first, counts[i].second));
+}
+
+// The cells without the focus say it at once; the focused one, which may
+// hold news, when the turn has changed and this event brings no news,
+// which would tell it along.
+void BoardVoice::showTurn(table::Turn turn, game::Symbol symbol)
+{
+    const QString before = std::exchange(turn_, turnDescription(turn, symbol));
+    QWidget* focused = window_.focusWidget();
+    for (QWidget* cell : cells_) {
+        if (cell != focused)
+            setDescription(cell, turn_);
+        else if (turn_ != before && !std::exchange(focusedCellDue_, true))
+            QMetaObject::invokeMethod(&announcer_, [this] { describeEveryCell(); }, Qt::QueuedConnection);
+    }
+}
+
+// The focus may have moved meanwhile: every cell says the turn.
+void BoardVoice::describeEveryCell()
+{
+    if (!std::exchange(focusedCellDue_, false))
+        return;
+    for (QWidget* cell : cells_)
+        setDescription(cell, turn_);
 }
 
 void BoardVoice::tell(const std::vector<table::News>& news, const QString& status)
@@ -91,6 +134,7 @@ void BoardVoice::tell(const std::vector<table::News>& news, const QString& statu
         }
     }
     announcer_.flush();
+    focusedCellDue_ = false;
 }
 
 }  // namespace vexmoor::ui

@@ -207,6 +207,21 @@ void MainWindow::showTable(const table::TableState& state)
     if (internetPanel_->showListening(state.serverListening))
         testhooks::testTrace("internet", internetPanel_->fullText().toStdString());
     voice_->showNames(state.board, s);
+    showTurn(state.turn, s.symbol);
+}
+
+// On his turn a free cell previews the player's mark; while he waits the
+// board says for what, and a screen reader hears it either way.
+void MainWindow::showTurn(table::Turn turn, game::Symbol symbol)
+{
+    const QString mark = QString::fromLatin1(symbol == game::Symbol::X ? game::kMarkX : game::kMarkO);
+    const QString tip = waitingTip(turn);
+    for (CellEdit* cell : cells_) {
+        cell->setPreviewMark(turn == table::Turn::Yours ? mark : QString());
+        if (cell->toolTip() != tip)
+            cell->setToolTip(tip);
+    }
+    voice_->showTurn(turn, symbol);
 }
 
 // "&Open Chatten" keeps its caption: the unread lines are its mark, its

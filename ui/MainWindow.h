@@ -101,6 +101,7 @@ private:
     void buildMenus();
     void showCell(const game::Cell& cell, CellEdit* edit);
     void showChat(bool open, bool unread);
+    void showTurn(table::Turn turn, game::Symbol symbol);
     void onFocusWindowChanged(QWindow* now);
     void showMessageBox(const QString& text);
 

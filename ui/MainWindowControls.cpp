@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -60,6 +61,16 @@ QIcon unreadMark(const QPalette& palette)
     painter.setBrush(palette.color(QPalette::Active, QPalette::Highlight));
     painter.drawEllipse(QRectF(3, 3, 10, 10));
     return QIcon(dot);
+}
+
+// The desktop's key for a menu item, shown beside it: the platform's own,
+// or `usual` where its scheme names none (as Windows' names no Quit).
+QList<QKeySequence> desktopKeys(QKeySequence::StandardKey key, const QKeySequence& usual)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty())
+        keys.append(usual);
+    return keys;
 }
 
 }  // namespace
@@ -211,12 +222,16 @@ void MainWindow::buildMenus()
                           [this] { table_->setInternetWanted(internetAction_->isChecked()); }, true);
     add(file, "playerName", caption(Caption::PlayerName), [this] { onPlayerName(); });
     file->addSeparator()->setObjectName(QStringLiteral("exitSeparator"));
-    add(file, "exit", caption(Caption::Exit), [this] { onExit(); });
+    QAction* exit = add(file, "exit", caption(Caption::Exit), [this] { onExit(); });
+    // Ctrl+Q and Ctrl+N as in the desktop's games; the captions stay as
+    // they are. A disabled "Nieuw Spel" takes no key either.
+    exit->setShortcuts(desktopKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     QMenu* game = menuBar()->addMenu(caption(Caption::GameMenu));
     chooseXAction_ = add(game, "chooseX", caption(Caption::ChooseX), onTable(&GameTable::chooseX), true);
     chooseOAction_ = add(game, "chooseO", caption(Caption::ChooseO), onTable(&GameTable::chooseO), true);
     newGameAction_ = add(game, "newGame", caption(Caption::NewGame), onTable(&GameTable::newGame));
+    newGameAction_->setShortcuts(desktopKeys(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)));
     game->addSeparator()->setObjectName(QStringLiteral("computerSeparator"));
     playComputerAction_ = add(game, "playComputer", caption(Caption::PlayComputer),
                               onTable(&GameTable::togglePlayComputer), true);

@@ -238,6 +238,36 @@ QString partnerMoveNews(game::CellIndex n, const QString& mark)
         .arg(mark.trimmed(), QString::number(n), cellPlace(n));
 }
 
+QString turnDescription(table::Turn turn, game::Symbol symbol)
+{
+    const QString mark = Texts::tr("Je speelt %1.").arg(symbol == game::Symbol::X ? QLatin1Char('X') : QLatin1Char('O'));
+    const QString waiting = waitingTip(turn);
+    return mark + QLatin1Char(' ') + (waiting.isEmpty() ? Texts::tr("Je bent aan zet.") : waiting);
+}
+
+QString waitingTip(table::Turn turn)
+{
+    using table::Turn;
+    switch (turn) {
+    case Turn::Yours: break;
+    case Turn::PartnersMove:
+        return Texts::tr("Je wacht op de zet van je partner. Wacht hij ook op jou, kies dan Spel > X "
+                         "om zelf te beginnen.");
+    case Turn::ComputersMove: return Texts::tr("Je wacht op de zet van de computer.");
+    case Turn::NobodysMove:
+        return Texts::tr("Je wacht op een zet, maar er is geen partner. Kies Spel > X om zelf te beginnen.");
+    case Turn::YourNewGame: return Texts::tr("Het spel is uit. Kies Spel > Nieuw Spel voor het volgende.");
+    case Turn::PartnersNewGame: return Texts::tr("Het spel is uit. Je wacht tot je partner een nieuw spel begint.");
+    case Turn::ComputersNewGame:
+        return Texts::tr("De computer heeft gewonnen en begint zo een nieuw spel. Klik op een leeg vak "
+                         "om meteen verder te gaan.");
+    case Turn::NoNewGame:
+        return Texts::tr("Het spel is uit. Een nieuw spel begint als een partner verbindt, of kies "
+                         "Spel > Tegen de computer.");
+    }
+    return {};
+}
+
 Caption levelCaption(game::Level level)
 {
     switch (level) {

@@ -4,6 +4,7 @@
 #include "wan/Reach.h"
 #include "game/Board.h"
 #include "game/ComputerPlayer.h"
+#include "game/MatchState.h"
 #include "game/Notices.h"
 #include "link/Problem.h"
 #include "table/TableView.h"
@@ -148,6 +149,13 @@ QString cellName(game::CellIndex n, const QString& content, game::CellColour col
 QString counterName(Caption label, int count);
 // The partner has put `mark` into cell n.
 QString partnerMoveNews(game::CellIndex n, const QString& mark);
+
+// Whose turn it is, as each cell's description tells it: the mark the
+// player holds, then whose move it is or what he waits for.
+QString turnDescription(table::Turn turn, game::Symbol symbol);
+// The board's tooltip while the player waits: for what, and what lets him
+// go on; "" on his turn.
+QString waitingTip(table::Turn turn);
 
 // The status panel while the computer plays the partner at `level`.
 QString computerStatus(game::Level level);

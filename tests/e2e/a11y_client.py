@@ -6,8 +6,8 @@ real AT-SPI client (pyatspi, as the Orca screen reader uses it) reads the
 copy's controls and listens to what it tells; the keys go in through the X
 server as a person's would (xdotool), and a plain socket on the game port
 plays the partner. Checked: every focusable control has a name of its own;
-Tab reaches the board and the arrow keys move between cells; Enter sends
-the move; the partner's move, the game's end and the link's end are told
+Tab reaches the board and the arrow keys move between cells; each cell
+says whose turn it is; Enter sends the move; the partner's move, the game's end and the link's end are told
 while the focus stays where it is; the chat panel's log and input line are
 named.
 
@@ -79,6 +79,13 @@ def expect_told(reader, what, focus, *words):
     return event
 
 
+def expect_turn(reader, name, *words):
+    """Waits for the cell `name` to describe the turn in `words`."""
+    def described():
+        return next((n.description or "" for n, _ in reader.nodes() if n.name == name), "")
+    reader.wait(f"{name!r} to say {words}", lambda: all(w in described() for w in words))
+
+
 def keys(session, wid, *names):
     session.pressed += len(names)
     session.keys(wid, *names)
@@ -121,6 +128,7 @@ def scenario(session, program, workdir):
     # goes on in reading order; the arrows move in the grid, without wrapping.
     session.focus(wid)
     expect_focus(reader, cell_name(1), "the window took the focus")
+    expect_turn(reader, cell_name(1), "Je speelt X", "aan zet")
     walk(reader, session, wid, [("Tab", 2), ("shift+Tab", 1), ("Left", 1), ("Up", 1),
                                 ("Right", 2), ("Down", 5), ("Left", 4), ("Up", 1)])
 
@@ -130,6 +138,7 @@ def scenario(session, program, workdir):
     keys(session, wid, "Return")
     partner.expect_move(1)
     expect_focus(reader, cell_name(2), "the move on cell 1")
+    expect_turn(reader, cell_name(2), "Je speelt X", "wacht op de zet van je partner")
     partner.move(5)
     expect_told(reader, "the partner's move", cell_name(2), "O", "vak 5", "midden")
     expect_focus(reader, cell_name(2), "the partner's move")

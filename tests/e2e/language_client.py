@@ -61,6 +61,9 @@ MENUS = [
     (("&Geluid", "&Sound"), [("&Dempen", "&Mute")]),
     (HELP, [ABOUT]),
 ]
+# Qt's bridge reports an item's shortcut, where it has one, as its key
+# binding instead of its access key.
+SHORTCUTS = {"&Afsluiten": "ctrl+q", "Nieuw Spel": "ctrl+n"}
 # What the main window shows a screen reader, by name, at the start.
 LISTENING = ("Luisteren...", "Listening...")
 INTERNET_OFF = ("Internet: uit", "Internet: off")
@@ -242,7 +245,8 @@ class Copy:
         their access keys are those of entries."""
         def key(binding):
             return binding.lower() if with_keys else ""
-        wanted = [(plain(self.want(e)), key(access_key(self.want(e)))) for e in entries]
+        wanted = [(plain(self.want(e)), key(SHORTCUTS.get(e[NL]) or access_key(self.want(e))))
+                  for e in entries]
         got = [(name.split("\t")[0], key(binding)) for name, binding in self.items(node)]
         if got != wanted:
             self.wrong.append(f"{where}: {got}, not {wanted}")

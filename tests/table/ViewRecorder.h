@@ -34,6 +34,7 @@ struct ShownTable {
     bool serverListening = false;
     bool chatOpen = false;
     bool chatUnread = false;
+    Turn turn = Turn::Yours;
 };
 
 // One text of the status line: the link's or the side chat's status, or the
@@ -67,7 +68,7 @@ public:
         shown = ShownTable{state.board,           state.match,           state.listening,
                            state.muted,           state.playingComputer, state.computerOffered,
                            state.level,           state.internetWanted,  state.serverListening,
-                           state.chatOpen,        state.chatUnread};
+                           state.chatOpen,        state.chatUnread,      state.turn};
         ++tablesShown;
     }
     void showStatus(game::Status status, const std::string& address) override

@@ -1,6 +1,7 @@
 // The computer as the partner: offered only while no partner is linked, its
 // level and status, its lines applied the way a partner's are, and its game
-// ended by a partner who comes or by joining one.
+// ended by a partner who comes or by joining one; the board of its win left
+// standing a while.
 #include "TestTable.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,13 @@ using game::Level;
 using game::Status;
 
 // The computer decides at once (its work a queued call, never inside the
-// call that brought it the player's message), with a fixed chance.
+// call that brought it the player's message), with a fixed chance, and
+// clears the board of its win at once.
 void quickComputer(TableConfig& config)
 {
     config.computerPause = std::chrono::milliseconds(0);
     config.computerSeed = 11;
+    config.computerWinShown = std::chrono::milliseconds(0);
 }
 
 StatusShown computerStatus(Level level) { return {Status::InternalError, {}, level}; }
@@ -134,6 +137,81 @@ TEST(Computer, JoiningEndsItsGame)
     ASSERT_TRUE(t.statusBecomes(Status::ConnectedTo, "127.0.0.1"));
     EXPECT_TRUE(t.lines.empty());
     EXPECT_FALSE(t.shown().computerOffered);
+}
+
+// The player takes his lowest free cell until the computer has won.
+void loseToTheComputer(TestTable& t)
+{
+    t->setComputerLevel(Level::Perfect);
+    t->togglePlayComputer();
+    while (t->match().state().lost == 0) {
+        ASSERT_TRUE(t.runUntil([&] { return myTurn(t) || t->match().state().lost > 0; }));
+        if (myTurn(t))
+            t->clickCell(lowestFreeCell(t));
+    }
+}
+
+bool showsTheComputersWin(const TestTable& t)
+{
+    const ShownTable& shown = t.shown();
+    int red = 0;
+    for (int n = 1; n <= 9; ++n)
+        red += shown.board.colour(n) == game::CellColour::Red;
+    return shown.match.gameOver && red >= 3 && shown.turn == Turn::ComputersNewGame;
+}
+
+// The board of the computer's win stands while its next game (the "C" and
+// its opening move, already decided) waits; the player's click ends it,
+// and both arrive in order. A click is no move: the game is over.
+TEST(Computer, TheBoardOfItsWinStandsUntilThePlayerClicks)
+{
+    TestTable t([](TableConfig& config) {
+        quickComputer(config);
+        config.computerWinShown = std::chrono::hours(1);
+    });
+    loseToTheComputer(t);
+    ASSERT_TRUE(t.runUntil([&] { return t->computerShowsItsWin(); }));
+    const std::size_t linesAtItsWin = t.lines.size();
+    // Its opening move is decided meanwhile: past a few turns of the loop
+    // it would have come.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(t.lines.size(), linesAtItsWin);
+    EXPECT_TRUE(showsTheComputersWin(t));
+    ASSERT_NE(lowestFreeCell(t), 0);
+
+    t->clickCell(lowestFreeCell(t));
+    EXPECT_FALSE(t->computerShowsItsWin());
+    ASSERT_TRUE(t.runUntil([&] { return t.lines.size() >= linesAtItsWin + 2; }));
+    EXPECT_EQ(t.lines[linesAtItsWin], "C");
+    EXPECT_EQ(t.shown().board.markedCount(), 1) << "the computer's opening move, not the click";
+    EXPECT_EQ(t.shown().board.text(std::stoi(t.lines[linesAtItsWin + 1])), game::kMarkX);
+    EXPECT_TRUE(myTurn(t));
+}
+
+// Without a click the board stands its while and the computer goes on;
+// if it leaves meanwhile, nothing of its next game comes.
+TEST(Computer, TheBoardOfItsWinStandsAWhile)
+{
+    TestTable t([](TableConfig& config) {
+        quickComputer(config);
+        config.computerWinShown = std::chrono::milliseconds(50);
+    });
+    loseToTheComputer(t);
+    ASSERT_TRUE(t.runUntil([&] { return !t.shown().match.gameOver; }));
+    EXPECT_FALSE(t->computerShowsItsWin());
+    ASSERT_TRUE(t.runUntil([&] { return myTurn(t); }));
+    EXPECT_EQ(t.shown().board.markedCount(), 1);
+
+    TestTable left([](TableConfig& config) {
+        quickComputer(config);
+        config.computerWinShown = std::chrono::hours(1);
+    });
+    loseToTheComputer(left);
+    ASSERT_TRUE(left.runUntil([&] { return left->computerShowsItsWin(); }));
+    left->togglePlayComputer();
+    EXPECT_FALSE(left->computerShowsItsWin());
+    EXPECT_EQ(left.shown().turn, Turn::NoNewGame);
 }
 
 // What the player sees, and what a screen reader is told, after one step.

@@ -95,9 +95,11 @@ TEST(ComputerSeat, TakenAndLeft)
     TestLoop loop;
     LinePoster link;
     game::PartnerRoute route(link);
-    ComputerSeat seat(context, route, game::Level::Medium, std::chrono::milliseconds(0), 7);
+    ComputerSeat seat(context, route, game::Level::Medium, std::chrono::milliseconds(0),
+                      std::chrono::milliseconds(0), 7);
     std::vector<std::string> answers;
-    seat.take(game::Symbol::X, [&](const std::string& line) { answers.push_back(line); });
+    const game::MatchState player;  // holds X
+    seat.take(player, [&](const std::string& line) { answers.push_back(line); });
     EXPECT_TRUE(seat.taken());
     route.post("5");
     EXPECT_TRUE(link.posted.empty());

@@ -117,6 +117,7 @@ private slots:
     void cellsAndCountersSayWhatTheyShow();
     void partnersMoveAndResultAreToldWhereTheFocusIs();
     void menuLettersAreUniqueInEachMenu();
+    void newGameAndExitHaveTheDesktopsKeys();
 };
 
 void KeyboardTest::boardFirstArrowsMoveInTheGridAndEnterPlays()
@@ -228,21 +229,28 @@ void KeyboardTest::cellsAndCountersSayWhatTheyShow()
 }
 
 // Told means: the description of the control with the focus (the real
-// client's side, the change event, is the end-to-end test's).
+// client's side, the change event, is the end-to-end test's). On a cell the
+// news is followed by whose turn it is now, which stays when the news goes.
 void KeyboardTest::partnersMoveAndResultAreToldWhereTheFocusIs()
 {
+    using vexmoor::game::Symbol;
+    using vexmoor::table::Turn;
+    using vexmoor::ui::turnDescription;
     Copy copy;
     QVERIFY(copy.link());
     auto told = [&](int n) { return accessibleText(copy.window->cell(n), QAccessible::Description); };
+    auto after = [](vexmoor::ui::Caption news, Turn turn, Symbol symbol) {
+        return vexmoor::ui::caption(news) + QLatin1Char(' ') + turnDescription(turn, symbol);
+    };
     copy.window->cell(1)->setFocus();
     copy.key(Qt::Key_Return);
     QCOMPARE(copy.focusedCell(), 2);
     copy.partnerMoves("5");
     QCOMPARE(copy.focusedCell(), 2);
-    QCOMPARE(told(2), QStringLiteral("De partner zet O in vak 5, midden."));
+    QCOMPARE(told(2), QStringLiteral("De partner zet O in vak 5, midden. Je speelt X. Je bent aan zet."));
 
     copy.key(Qt::Key_Down);  // over 5 to 8: the old news goes with the focus
-    QCOMPARE(told(2), QString());
+    QCOMPARE(told(2), QStringLiteral("Je speelt X. Je bent aan zet."));
     copy.key(Qt::Key_Return);
     copy.partnerMoves("3");
     copy.window->cell(2)->setFocus();
@@ -250,12 +258,13 @@ void KeyboardTest::partnersMoveAndResultAreToldWhereTheFocusIs()
     QCOMPARE(copy.received(), QByteArray("182"));
     QCOMPARE(copy.focusedCell(), 4);
     copy.partnerMoves("7");
-    QCOMPARE(told(4), QStringLiteral("De partner zet O in vak 7, linksonder. Je hebt verloren."));
+    QCOMPARE(told(4), QStringLiteral("De partner zet O in vak 7, linksonder. Je hebt verloren. ")
+                          + turnDescription(Turn::PartnersNewGame, Symbol::O));
 
     copy.partner.write("C\r\n");  // the winner starts the next game
-    QTRY_COMPARE(told(4), vexmoor::ui::caption(vexmoor::ui::Caption::NewGameNews));
+    QTRY_COMPARE(told(4), after(vexmoor::ui::Caption::NewGameNews, Turn::PartnersMove, Symbol::O));
     copy.partner.disconnectFromHost();
-    QTRY_COMPARE(told(4), vexmoor::ui::caption(vexmoor::ui::Caption::LinkLostNews));
+    QTRY_COMPARE(told(4), after(vexmoor::ui::Caption::LinkLostNews, Turn::NobodysMove, Symbol::O));
     QCOMPARE(copy.focusedCell(), 4);
 }
 
@@ -283,6 +292,47 @@ void KeyboardTest::menuLettersAreUniqueInEachMenu()
     QCOMPARE(bar.size(), 4);
     QCOMPARE(QSet<QString>(bar.begin(), bar.end()).size(), 4);
     QVERIFY(!bar.contains(QString()));
+}
+
+// Ctrl+N and Ctrl+Q, shown beside "Nieuw Spel" and "&Afsluiten", choose
+// those items, also from a cell, and type nothing into it; Ctrl+N does
+// nothing while "Nieuw Spel" may not be chosen.
+void KeyboardTest::newGameAndExitHaveTheDesktopsKeys()
+{
+    Copy copy;
+    QVERIFY(copy.link());
+    QAction* newGame = copy.window->action(QStringLiteral("newGame"));
+    QAction* exit = copy.window->action(QStringLiteral("exit"));
+    QCOMPARE(newGame->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(newGame->text(), vexmoor::ui::caption(vexmoor::ui::Caption::NewGame));
+    QCOMPARE(exit->text(), vexmoor::ui::caption(vexmoor::ui::Caption::Exit));
+    auto press = [&](Qt::Key key) { QTest::keyClick(copy.focus(), key, Qt::ControlModifier); };
+
+    copy.window->cell(1)->setFocus();
+    copy.key(Qt::Key_Return);
+    copy.partnerMoves("4");
+    QVERIFY(!newGame->isEnabled());
+    press(Qt::Key_N);  // on cell 2, mid-game
+    QCOMPARE(copy.window->cell(2)->text(), QString());
+    QCOMPARE(copy.window->cell(4)->text(), QStringLiteral(" O"));
+    copy.key(Qt::Key_Return);
+    copy.partnerMoves("5");
+    copy.window->cell(3)->setFocus();
+    copy.key(Qt::Key_Return);  // the line 1-2-3: "Nieuw Spel" is his
+    QVERIFY(newGame->isEnabled());
+    press(Qt::Key_N);
+    QCOMPARE(copy.window->cell(1)->text(), QString());
+    QByteArray sent;
+    QTRY_VERIFY_WITH_TIMEOUT((sent += copy.partner.readAll()).contains('C'), 5000);
+    QCOMPARE(sent.replace("\r\n", ""), QByteArray("123C"));
+
+    QSignalSpy exits(exit, &QAction::triggered);
+    QVERIFY(copy.focusedCell() != 0);
+    press(Qt::Key_Q);
+    QCOMPARE(exits.size(), 1);
+    QVERIFY(!copy.window->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(copy.partner.state(), QAbstractSocket::UnconnectedState, 5000);
 }
 
 VEXMOOR_TEST(tst_keyboard, KeyboardTest)

@@ -310,6 +310,40 @@
     <message>
         <source>Ongelezen chatberichten: kies Bestand &gt; Open Chatten</source>
         <translation>Unread chat messages: choose File &gt; Open Chat</translation>
+        <source>Je speelt %1.</source>
+        <translation>You play %1.</translation>
+    </message>
+    <message>
+        <source>Je bent aan zet.</source>
+        <translation>Your turn.</translation>
+    </message>
+    <message>
+        <source>Je wacht op de zet van je partner. Wacht hij ook op jou, kies dan Spel &gt; X om zelf te beginnen.</source>
+        <translation>Waiting for your partner&apos;s move. If your partner is waiting for you too, choose Game &gt; X to start yourself.</translation>
+    </message>
+    <message>
+        <source>Je wacht op de zet van de computer.</source>
+        <translation>Waiting for the computer&apos;s move.</translation>
+    </message>
+    <message>
+        <source>Je wacht op een zet, maar er is geen partner. Kies Spel &gt; X om zelf te beginnen.</source>
+        <translation>Waiting for a move, but there is no partner. Choose Game &gt; X to start yourself.</translation>
+    </message>
+    <message>
+        <source>Het spel is uit. Kies Spel &gt; Nieuw Spel voor het volgende.</source>
+        <translation>The game is over. Choose Game &gt; New Game for the next one.</translation>
+    </message>
+    <message>
+        <source>Het spel is uit. Je wacht tot je partner een nieuw spel begint.</source>
+        <translation>The game is over. Waiting for your partner to start a new game.</translation>
+    </message>
+    <message>
+        <source>De computer heeft gewonnen en begint zo een nieuw spel. Klik op een leeg vak om meteen verder te gaan.</source>
+        <translation>The computer won and starts a new game in a moment. Click an empty square to go on at once.</translation>
+    </message>
+    <message>
+        <source>Het spel is uit. Een nieuw spel begint als een partner verbindt, of kies Spel &gt; Tegen de computer.</source>
+        <translation>The game is over. A new game starts when a partner connects, or choose Game &gt; Against the Computer.</translation>
     </message>
     <message>
         <source>linksboven</source>
