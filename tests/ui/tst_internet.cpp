@@ -138,8 +138,10 @@ void InternetTest::thePanelSaysWhenNobodyCanConnect()
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(panel);
         QCOMPARE(read->text(QAccessible::Name), text);
         QCOMPARE(read->text(QAccessible::Description), help);
-        QCOMPARE(copy.window->cell(5)->accessibleDescription(),
-                 vexmoor::ui::caption(vexmoor::ui::Caption::NotListeningNews));
+        // The news first, whose turn it is after it.
+        QVERIFY2(copy.window->cell(5)->accessibleDescription().startsWith(
+                     vexmoor::ui::caption(vexmoor::ui::Caption::NotListeningNews) + QLatin1Char(' ')),
+                 qPrintable(copy.window->cell(5)->accessibleDescription()));
 
         copy.window->action(QStringLiteral("listen"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(copy.window->internetText(), offered, kGuardMs);

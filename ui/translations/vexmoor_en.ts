@@ -310,6 +310,8 @@
     <message>
         <source>Ongelezen chatberichten: kies Bestand &gt; Open Chatten</source>
         <translation>Unread chat messages: choose File &gt; Open Chat</translation>
+    </message>
+    <message>
         <source>Je speelt %1.</source>
         <translation>You play %1.</translation>
     </message>
