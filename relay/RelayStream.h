@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "connection/Dialer.h"
+#include "connection/Stream.h"
 #include "connection/SocketError.h"
 #include "relay/SecretStream.h"
 #include "relay/Secrets.h"
