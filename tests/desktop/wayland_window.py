@@ -38,6 +38,21 @@ CLOSE_BOX_REACH = 40
 # Pixels allowed to differ between the two platforms' content: the focus
 # frame of the first cell, where one window has the keyboard and the other not.
 FOCUS_FRAME_PIXELS = 2 * (121 + 118) * 2
+# The board's cells (left, top) in the window's client area, 121 x 118 each,
+# under the menu bar.
+CELLS = [(8, 40), (135, 40), (262, 39), (8, 164), (135, 164), (262, 164), (8, 288), (135, 288), (262, 288)]
+CELL_SIZE = (121, 118)
+CLIENT_HEIGHT = 434
+
+
+def cell_inside(x, y, menu_bar, inset=4):
+    """The cell whose inside (its frame left out) holds the window's pixel
+    at x, y; None for any other pixel."""
+    for n, (left, top) in enumerate(CELLS):
+        if (left + inset <= x < left + CELL_SIZE[0] - inset
+                and menu_bar + top + inset <= y < menu_bar + top + CELL_SIZE[1] - inset):
+            return n
+    return None
 
 
 class Protocol:
@@ -170,8 +185,22 @@ def weston_scenario(desktop, program):
             found.update(differ=f"the window on the screen is {box[2]} x {box[3]}")
             return None
         x0, y0 = box[:2]
-        differ = sum(1 for y in range(x11.height) for x in range(x11.width)
-                     if shot.pixel(x0 + x, y0 + caption + y) != x11.pixel(x, y))
+        points = [(x, y) for y in range(x11.height) for x in range(x11.width)
+                  if shot.pixel(x0 + x, y0 + caption + y) != x11.pixel(x, y)]
+        # X11 puts the pointer over the window as it maps, and a free cell
+        # under it shows the player's mark faintly; the Wayland window has
+        # no pointer on it. That one cell, plain on Wayland, is no difference.
+        menu_bar = x11.height - CLIENT_HEIGHT
+        cells = {cell_inside(x, y, menu_bar) for x, y in points} - {None}
+        if len(cells) == 1:
+            (n,) = cells
+            left, top = CELLS[n]
+            inside = [shot.pixel(x0 + x, y0 + caption + y)
+                      for y in range(menu_bar + top + 4, menu_bar + top + CELL_SIZE[1] - 4)
+                      for x in range(left + 4, left + CELL_SIZE[0] - 4)]
+            if len(set(inside)) == 1:
+                points = [(x, y) for x, y in points if cell_inside(x, y, menu_bar) is None]
+        differ = len(points)
         found.update(shot=shot, box=box, differ=f"{differ} of {x11.width * x11.height} pixels differ")
         return differ <= FOCUS_FRAME_PIXELS
     try:
