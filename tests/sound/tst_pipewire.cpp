@@ -14,7 +14,6 @@ using vexmoor::sound::WaveImage;
 
 namespace {
 
-constexpr int Rate = MonitorRecording::Rate;
 // A sound is heard whole when its audible stretch is as long as the file's,
 // to within this much.
 constexpr double WholeMs = 5;
@@ -91,7 +90,6 @@ void TestPipeWire::everySoundIsHeardWhole()
 // the next sound from cutting it off.
 void TestPipeWire::newSoundCutsTheOldOneOff()
 {
-    const Audible connect = audibleIn(embedded(":/sounds/CONNECT.wav"));
     const double message = audibleIn(embedded(":/sounds/MESSAGE.wav")).ms();
     QVERIFY2(server_.forceQuantum(1024), qPrintable(server_.error()));
     Player player;
@@ -99,20 +97,12 @@ void TestPipeWire::newSoundCutsTheOldOneOff()
     QVERIFY2(rec.ok(), rec.error().constData());
     QVERIFY(readyToHear(player, rec));
 
-    const std::int64_t from = rec.frames();
-    player.sounds->playLinkSound("connect");
-    QVERIFY(recordUntil(rec, from + framesIn(300)));
-    const std::int64_t cut = rec.frames();
-    player.sounds->playLinkSound("message");
-    QVERIFY(recordUntil(rec, cut + framesIn(connect.ms() + 500)));
-
-    const Audible before = Audible::in(rec.levels(from, cut), from);
-    const Audible all = Audible::in(rec.levels(from, rec.frames()), from);
-    QVERIFY2(before.heard(), "the first sound was not heard");
-    const double afterCut = (all.last - cut) * 1000.0 / Rate;
-    qInfo("%.1f ms from the cut to the end of the second sound (%.1f ms)", afterCut, message);
-    QVERIFY2(afterCut >= message - WholeMs && afterCut <= message + 100,
-             qPrintable(QStringLiteral("sound went on %1 ms after the cut").arg(afterCut)));
+    CutOff heard;
+    QVERIFY(hearACut(player, rec, heard));
+    QVERIFY2(heard.first.heard(), "the first sound was not heard");
+    qInfo("%.1f ms from the cut to the end of the second sound (%.1f ms)", heard.afterCutMs, message);
+    QVERIFY2(heard.afterCutMs >= message - WholeMs && heard.afterCutMs <= message + 100,
+             qPrintable(QStringLiteral("sound went on %1 ms after the cut").arg(heard.afterCutMs)));
 }
 
 VEXMOOR_TEST(tst_pipewire, TestPipeWire)

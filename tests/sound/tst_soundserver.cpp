@@ -13,12 +13,6 @@
 using vexmoor::sound::WaveImage;
 using Clock = MonitorRecording::Clock;
 
-namespace {
-
-constexpr int Rate = MonitorRecording::Rate;
-
-}  // namespace
-
 class TestSoundServer : public QObject {
     Q_OBJECT
 
@@ -42,21 +36,16 @@ void TestSoundServer::initTestCase()
 
 void TestSoundServer::everySoundIsHeardWholeAndAtOnce_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("link");
-    QTest::newRow("MESSAGE") << "message" << true;
-    QTest::newRow("CONNECT") << "connect" << true;
-    QTest::newRow("DISCONNECT") << "disconnect" << true;
-    QTest::newRow("GAMEWON") << "GameWon" << false;
-    QTest::newRow("BEEPLST") << "BeepLst" << false;
-    QTest::newRow("BEEPDRW") << "BeepDrw" << false;
+    QTest::addColumn<int>("sound");
+    for (int i = 0; i < int(std::size(BuiltInSounds)); ++i)
+        QTest::newRow(BuiltInSounds[i].resource) << i;
 }
 
 void TestSoundServer::everySoundIsHeardWholeAndAtOnce()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, link);
-    const WaveImage wave = embedded(QStringLiteral(":/sounds/%1.wav").arg(QTest::currentDataTag()));
+    QFETCH(int, sound);
+    const BuiltInSound& which = BuiltInSounds[sound];
+    const WaveImage wave = embedded(QStringLiteral(":/sounds/%1.wav").arg(which.resource));
     QVERIFY(wave.valid);
     const Audible inFile = audibleIn(wave);
 
@@ -67,10 +56,7 @@ void TestSoundServer::everySoundIsHeardWholeAndAtOnce()
 
     const std::int64_t from = rec.frames();
     const auto asked = Clock::now();
-    if (link)
-        player.sounds->playLinkSound(name);
-    else
-        player.sounds->playResultSound(name);
+    player.play(which);
     QVERIFY(recordUntil(rec, from + framesIn(wave.durationMs() + 700)));
 
     const Audible heard = Audible::in(rec.levels(from, rec.frames()), from);
@@ -95,25 +81,16 @@ void TestSoundServer::newSoundCutsTheOldOneOff()
     QVERIFY2(rec.ok(), rec.error().constData());
     QVERIFY(readyToHear(player, rec));
 
-    const std::int64_t from = rec.frames();
-    player.sounds->playLinkSound("connect");
-    QTest::qWait(300);
-    // Nothing recorded before this point can be the second sound.
-    const std::int64_t cut = rec.frames();
-    player.sounds->playLinkSound("message");
-    QVERIFY(recordUntil(rec, cut + framesIn(connect.ms() + 500)));
-
-    const Audible before = Audible::in(rec.levels(from, cut), from);
-    const Audible all = Audible::in(rec.levels(from, rec.frames()), from);
-    QVERIFY2(before.heard(), "the first sound was not heard");
-    // The first sound would go on for seconds; what is heard after the cut
-    // is the second sound, whole, and then nothing. The server may have
-    // played a little of the first sound ahead of the cut: 100 ms at most.
-    const double afterCut = (all.last - cut) * 1000.0 / Rate;
-    qInfo("first sound %.1f ms of %.1f ms, then %.1f ms to the end of the second (%.1f ms)",
-          (cut - before.first) * 1000.0 / Rate, connect.ms(), afterCut, message.ms());
-    QVERIFY2(afterCut >= message.ms() - 20 && afterCut <= message.ms() + 100,
-             qPrintable(QStringLiteral("sound went on %1 ms after the cut").arg(afterCut)));
+    CutOff heard;
+    QVERIFY(hearACut(player, rec, heard));
+    QVERIFY2(heard.first.heard(), "the first sound was not heard");
+    // What is heard after the cut is the second sound, whole, and then
+    // nothing. The server may have played a little of the first sound
+    // ahead of the cut: 100 ms at most.
+    qInfo("first sound %.1f ms of %.1f ms, then %.1f ms to the end of the second (%.1f ms)", heard.firstMs,
+          connect.ms(), heard.afterCutMs, message.ms());
+    QVERIFY2(heard.afterCutMs >= message.ms() - 20 && heard.afterCutMs <= message.ms() + 100,
+             qPrintable(QStringLiteral("sound went on %1 ms after the cut").arg(heard.afterCutMs)));
 }
 
 void TestSoundServer::stoppedServerHoldsNothingUp()

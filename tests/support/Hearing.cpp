@@ -73,3 +73,22 @@ bool readyToHear(const Player& player, const MonitorRecording& rec)
 {
     return QTest::qWaitFor([&] { return player.output->ready() && rec.frames() > 0; }, 15000);
 }
+
+bool hearACut(const Player& player, const MonitorRecording& rec, CutOff& heard)
+{
+    const Audible connect = audibleIn(embedded(QStringLiteral(":/sounds/CONNECT.wav")));
+    const std::int64_t from = rec.frames();
+    player.sounds->playLinkSound("connect");
+    if (!recordUntil(rec, from + framesIn(300)))
+        return false;
+    // Nothing recorded before this point can be the second sound.
+    const std::int64_t cut = rec.frames();
+    player.sounds->playLinkSound("message");
+    if (!recordUntil(rec, cut + framesIn(connect.ms() + 500)))
+        return false;
+    heard.first = Audible::in(rec.levels(from, cut), from);
+    heard.firstMs = heard.first.heard() ? (cut - heard.first.first) * 1000.0 / MonitorRecording::Rate : 0;
+    const Audible all = Audible::in(rec.levels(from, rec.frames()), from);
+    heard.afterCutMs = (all.last - cut) * 1000.0 / MonitorRecording::Rate;
+    return true;
+}

@@ -43,3 +43,14 @@ bool recordUntil(const MonitorRecording& rec, std::int64_t frames);
 // Keeps the event loop running until the player's sounds are all in the
 // server and the recording has begun.
 bool readyToHear(const Player& player, const MonitorRecording& rec);
+
+// "connect" played, and "message" asked for once 300 ms of it are
+// recorded: the first sound as heard before the second call, and how long
+// after that call the recording stays audible. The first sound would go on
+// for seconds, so what is heard after the call is the second sound alone.
+struct CutOff {
+    Audible first;
+    double firstMs = 0;     // of the first sound, before the cut
+    double afterCutMs = 0;  // from the cut to the end of what is heard
+};
+bool hearACut(const Player& player, const MonitorRecording& rec, CutOff& heard);
