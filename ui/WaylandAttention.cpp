@@ -1,5 +1,6 @@
 #include "WaylandAttention.h"
 
+#include "OnWayland.h"
 #include "glue/WaylandClientLibrary.h"
 
 #include <xdg-activation-v1-client-protocol.h>
@@ -39,17 +40,13 @@ void (**listenerFunctions(const Listener& listener))(void)
 
 void WaylandAttention::askFor(QWidget* window)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    auto* attention = window->findChild<WaylandAttention*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!attention)
-        attention = new WaylandAttention(window);
-    attention->ask();
+    if (onWayland())
+        ownedBy<WaylandAttention>(window).ask();
 }
 
 WaylandAttention::WaylandAttention(QWidget* window) : QObject(window), window_(window)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!onWayland())
         return;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     if (!native)

@@ -1,18 +1,13 @@
 #include "WaylandBell.h"
 
-#include <QGuiApplication>
-#include <QWidget>
+#include "OnWayland.h"
 
 namespace vexmoor::ui {
 
 void WaylandBell::ringFor(QWidget* window)
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
-    auto* bell = window->findChild<WaylandBell*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!bell)
-        bell = new WaylandBell(window);
-    bell->bell_.ring();
+    if (onWayland())
+        ownedBy<WaylandBell>(window).bell_.ring();
 }
 
 WaylandBell::WaylandBell(QWidget* window) : QObject(window) {}

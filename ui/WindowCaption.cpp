@@ -1,5 +1,6 @@
 #include "WindowCaption.h"
 
+#include "OnWayland.h"
 #include "Texts.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ QIcon closeCross(const QColor& colour)
 
 bool WindowCaption::drawnByProgram()
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!onWayland())
         return false;
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
     return !desktop.split(':').contains("KDE");
